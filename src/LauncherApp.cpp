@@ -1,0 +1,105 @@
+#include "LauncherApp.h"
+
+#include <wx/button.h>
+#include <wx/log.h>
+#include <wx/textctrl.h>
+#include <wx/utils.h>
+
+#ifndef wxHAS_IMAGES_IN_RESOURCES
+#include "../res/quorvane.xpm"
+#endif
+
+wxIMPLEMENT_APP_NO_MAIN(LauncherApp);
+
+bool LauncherApp::OnInit()
+{
+    if (!wxApp::OnInit())
+        return false;
+    wxInitAllImageHandlers();
+    m_frame = new LauncherFrame("Quorvane Launcher");
+    m_frame->Centre(wxBOTH | wxCENTRE_ON_SCREEN);
+    m_frame->Show(true);
+    return true;
+}
+
+wxBEGIN_EVENT_TABLE(LauncherFrame, wxImageFrame)
+    EVT_LEFT_DOWN(LauncherFrame::onLeftDown)
+    EVT_LEFT_UP(LauncherFrame::onLeftUp)
+    EVT_MOTION(LauncherFrame::onMouseMove)
+    EVT_MOUSE_CAPTURE_LOST(LauncherFrame::onCaptureLost)
+    EVT_BUTTON(wxID_EXIT, LauncherFrame::onExit)
+wxEND_EVENT_TABLE()
+
+namespace {
+
+const wxSize buttonSize(96, 30);
+
+} // namespace
+
+LauncherFrame::LauncherFrame(const wxString& title)
+    : wxImageFrame(nullptr, wxID_ANY, title, "launchermn.jpg", wxBITMAP_TYPE_JPEG),
+      m_dragOffset(0, 0)
+{
+    wxBusyCursor busy;
+    SetIcon(wxICON(quorvane));
+
+    auto makeButton = [this](const wxString& label, wxWindowID id, const wxPoint& position) {
+        return new wxButton(this, id, label, position, buttonSize, wxBORDER_NONE);
+    };
+    m_exitButton = makeButton("E&xit", wxID_EXIT, wxPoint(360, 320));
+    m_startButton = makeButton("Sta&rt game", wxID_OPEN, wxPoint(24, 320));
+    m_startButton->Enable(false);
+    m_installButton = makeButton("In&stallation", wxID_SETUP, wxPoint(192, 320));
+    m_runOptionsButton = makeButton("Run &options", wxID_PREFERENCES, wxPoint(320, 40));
+    m_settingsButton = makeButton("Se&ttings", wxID_PROPERTIES, wxPoint(320, 80));
+    m_readmeButton = makeButton("R&eadme", wxID_HELP, wxPoint(60, 40));
+    m_logFileButton = makeButton("&Log file", wxID_INDEX, wxPoint(60, 80));
+
+    m_messagePanel = new wxTextCtrl(this, wxID_ANY, "Initializing...\n", wxPoint(96, 180),
+                                    wxSize(288, 120), wxTE_MULTILINE);
+    m_previousLogTarget = wxLog::SetActiveTarget(new wxLogTextCtrl(m_messagePanel));
+
+    const std::initializer_list<wxWindow*> coloured = {
+        m_startButton,   m_exitButton,    m_runOptionsButton, m_settingsButton,
+        m_readmeButton,  m_logFileButton, m_installButton,    m_messagePanel};
+    for (wxWindow* control : coloured) {
+        control->SetBackgroundColour(wxColour("black"));
+        control->SetForegroundColour(wxColour("white"));
+    }
+
+    m_sourceFolder = wxGetHomeDir();
+    m_gameFolder = wxGetCwd();
+}
+
+LauncherFrame::~LauncherFrame()
+{
+    // Before the panel goes, so that nothing is appended to it while it is being destroyed.
+    delete wxLog::SetActiveTarget(m_previousLogTarget);
+}
+
+void LauncherFrame::onLeftDown(wxMouseEvent& event)
+{
+    CaptureMouse();
+    m_dragOffset = ClientToScreen(event.GetPosition()) - GetPosition();
+}
+
+void LauncherFrame::onMouseMove(wxMouseEvent& event)
+{
+    if (event.Dragging() && event.LeftIsDown() && HasCapture())
+        Move(ClientToScreen(event.GetPosition()) - m_dragOffset);
+}
+
+void LauncherFrame::onLeftUp(wxMouseEvent&)
+{
+    if (HasCapture())
+        ReleaseMouse();
+}
+
+// Another window took the pointer in the middle of a drag: the drag ends here, and the moves
+// that follow no longer reach the frame as captured ones.
+void LauncherFrame::onCaptureLost(wxMouseCaptureLostEvent&) {}
+
+void LauncherFrame::onExit(wxCommandEvent&)
+{
+    Close(true);
+}

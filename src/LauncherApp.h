@@ -1,0 +1,52 @@
+#pragma once
+
+#include "wxImageFrame.h"
+
+#include <wx/app.h>
+
+class wxButton;
+class wxLog;
+class wxTextCtrl;
+
+// The launcher's only window: the background picture with seven buttons and the message panel
+// that shows every log message while the window exists. It has no caption, so it is moved by
+// dragging the picture.
+class LauncherFrame : public wxImageFrame
+{
+public:
+    explicit LauncherFrame(const wxString& title);
+    ~LauncherFrame() override;
+
+private:
+    void onLeftDown(wxMouseEvent& event);
+    void onMouseMove(wxMouseEvent& event);
+    void onLeftUp(wxMouseEvent& event);
+    void onCaptureLost(wxMouseCaptureLostEvent& event);
+    void onExit(wxCommandEvent& event);
+
+    wxButton* m_exitButton;
+    wxButton* m_startButton;
+    wxButton* m_installButton;
+    wxButton* m_settingsButton;
+    wxButton* m_runOptionsButton;
+    wxButton* m_readmeButton;
+    wxButton* m_logFileButton;
+    wxTextCtrl* m_messagePanel;
+    wxLog* m_previousLogTarget;
+    wxPoint m_dragOffset;
+    wxString m_sourceFolder;
+    wxString m_gameFolder;
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+class LauncherApp : public wxApp
+{
+public:
+    bool OnInit() override;
+
+private:
+    LauncherFrame* m_frame = nullptr;
+};
+
+wxDECLARE_APP(LauncherApp);

@@ -1,7 +1,9 @@
 #include "LauncherApp.h"
+#include "platform/CommandInterpreter.h"
 
 #include <wx/button.h>
 #include <wx/log.h>
+#include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
@@ -28,11 +30,23 @@ wxBEGIN_EVENT_TABLE(LauncherFrame, wxImageFrame)
     EVT_MOTION(LauncherFrame::onMouseMove)
     EVT_MOUSE_CAPTURE_LOST(LauncherFrame::onCaptureLost)
     EVT_BUTTON(wxID_EXIT, LauncherFrame::onExit)
+    EVT_BUTTON(wxID_ABOUT, LauncherFrame::onAbout)
+    EVT_BUTTON(wxID_HELP, LauncherFrame::onReadme)
+    EVT_BUTTON(wxID_INDEX, LauncherFrame::onLogFile)
 wxEND_EVENT_TABLE()
 
 namespace {
 
 const wxSize buttonSize(96, 30);
+
+// The command goes to the interpreter in the C library's character set; a command with a
+// character that has no narrow form becomes empty, so nothing is started. The result is
+// deliberately ignored: whatever goes wrong is reported by the interpreter itself.
+void handOver(const wxString& command)
+{
+    const wxScopedCharBuffer narrow = command.mb_str(wxConvLibc);
+    CommandInterpreter::run(narrow.length() ? narrow.data() : "");
+}
 
 } // namespace
 
@@ -102,4 +116,27 @@ void LauncherFrame::onCaptureLost(wxMouseCaptureLostEvent&) {}
 void LauncherFrame::onExit(wxCommandEvent&)
 {
     Close(true);
+}
+
+std::wstring LauncherFrame::startCommandPrefix() const
+{
+    return L"start /b /i";
+}
+
+void LauncherFrame::onReadme(wxCommandEvent&)
+{
+    handOver(startCommandPrefix() + L" notepad.exe quorvane_readme.txt");
+}
+
+void LauncherFrame::onLogFile(wxCommandEvent&)
+{
+    handOver(startCommandPrefix() + L" notepad.exe quorvane.log");
+}
+
+void LauncherFrame::onAbout(wxCommandEvent&)
+{
+    wxMessageBox(wxString::Format("Welcome to %s!\n\nThis simple application helps to properly "
+                                  "execute Quorvane\nrunning under %s.",
+                                  wxVERSION_STRING, wxGetOsDescription()),
+                 "About Quorvane Launcher", wxOK | wxICON_INFORMATION, this);
 }

@@ -4,6 +4,8 @@
 
 #include <wx/app.h>
 
+#include <string>
+
 class wxButton;
 class wxLog;
 class wxTextCtrl;
@@ -23,6 +25,12 @@ private:
     void onLeftUp(wxMouseEvent& event);
     void onCaptureLost(wxMouseCaptureLostEvent& event);
     void onExit(wxCommandEvent& event);
+    void onReadme(wxCommandEvent& event);
+    void onLogFile(wxCommandEvent& event);
+    void onAbout(wxCommandEvent& event);
+
+    // The command interpreter's detached start, with which every started command begins.
+    std::wstring startCommandPrefix() const;
 
     wxButton* m_exitButton;
     wxButton* m_startButton;

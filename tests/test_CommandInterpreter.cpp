@@ -1,0 +1,376 @@
+#include "TempFolder.h"
+#include "WxTestSupport.h"
+#include "platform/CommandInterpreter.h"
+
+#include <gtest/gtest.h>
+#include <wx/testing.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment(const char* name, const std::string& value) : m_name(name)
+    {
+        if (const char* previous = std::getenv(name))
+            m_previous = previous;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnvironment()
+    {
+        if (m_previous)
+            setenv(m_name, m_previous->c_str(), 1);
+        else
+            unsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_previous;
+};
+
+// Sends standard error into a file while it is alive.
+class StderrCapture
+{
+public:
+    explicit StderrCapture(const std::string& file) : m_file(file), m_saved(dup(STDERR_FILENO))
+    {
+        std::fflush(stderr);
+        const int capture = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(capture, STDERR_FILENO);
+        close(capture);
+    }
+    ~StderrCapture() { restore(); }
+
+    std::string text()
+    {
+        restore();
+        std::ifstream in(m_file);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    }
+
+private:
+    void restore()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        dup2(m_saved, STDERR_FILENO);
+        close(m_saved);
+        m_saved = -1;
+    }
+
+    std::string m_file;
+    int m_saved;
+};
+
+// Points standard input at a file while it is alive, so that what a child inherits is seen.
+class ScopedStandardInput
+{
+public:
+    explicit ScopedStandardInput(const std::string& file) : m_saved(dup(STDIN_FILENO))
+    {
+        const int input = open(file.c_str(), O_RDONLY | O_CREAT, 0600);
+        dup2(input, STDIN_FILENO);
+        close(input);
+    }
+    ~ScopedStandardInput()
+    {
+        dup2(m_saved, STDIN_FILENO);
+        close(m_saved);
+    }
+
+private:
+    int m_saved;
+};
+
+struct MessageBoxSeen
+{
+    bool shown = false;
+    wxString message;
+    wxString caption;
+    long style = 0;
+};
+
+// Answers a message box with OK and keeps what it showed.
+class ExpectMessageBox : public wxExpectModalBase<wxMessageDialog, ExpectMessageBox>
+{
+public:
+    explicit ExpectMessageBox(MessageBoxSeen* seen) : m_seen(seen) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* dialog) const override
+    {
+        m_seen->shown = true;
+        m_seen->message = dialog->GetMessage();
+        m_seen->caption = dialog->GetTitle();
+        m_seen->style = dialog->GetMessageDialogStyle();
+        return wxID_OK;
+    }
+
+private:
+    MessageBoxSeen* m_seen;
+};
+
+struct ProcessStatus
+{
+    char state;
+    pid_t parent;
+    pid_t group;
+    pid_t session;
+};
+
+std::optional<ProcessStatus> processStatus(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(in, line))
+        return std::nullopt;
+    // The command name in parentheses may hold blanks; the fields after it do not.
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    ProcessStatus status;
+    fields >> status.state >> status.parent >> status.group >> status.session;
+    return status;
+}
+
+std::vector<pid_t> zombieChildren()
+{
+    std::vector<pid_t> zombies;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const pid_t pid = std::stoi(name);
+        const auto status = processStatus(pid);
+        if (status && status->parent == getpid() && status->state == 'Z')
+            zombies.push_back(pid);
+    }
+    return zombies;
+}
+
+class CommandInterpreterTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        fs::create_directories(game);
+        fs::create_directories(tools);
+        inGame.emplace(game);
+    }
+
+    // A stand-in program that runs the shell line and leaves its output in "<label>.out" of
+    // the test folder, written in one step.
+    void writeProgram(const std::string& path, const std::string& label, const std::string& line)
+    {
+        const std::string out = folder.pathOf(label + ".out");
+        std::ofstream(path) << "#!/bin/sh\n{ " << line << "; } > '" << out << ".tmp' && mv '" << out
+                            << ".tmp' '" << out << "'\n";
+        fs::permissions(path, fs::perms::owner_all);
+    }
+
+    void writeRecorder(const std::string& path, const std::string& label)
+    {
+        writeProgram(path, label, "printf '%s\\n' \"$@\"");
+    }
+
+    // The output of the stand-in, once it has written it.
+    std::optional<std::string> outputOf(const std::string& label)
+    {
+        if (!yieldUntil([&] { return folder.exists(label + ".out"); }))
+            return std::nullopt;
+        return folder.read(label + ".out");
+    }
+
+    TempFolder folder;
+    const std::string game = folder.pathOf("game");
+    const std::string tools = folder.pathOf("tools");
+    ScopedEnvironment path{"PATH", tools + ":" + std::getenv("PATH")};
+    std::optional<ScopedWorkingDirectory> inGame;
+};
+
+} // namespace
+
+TEST_F(CommandInterpreterTest, LooksInTheWorkingDirectoryBeforeThePath)
+{
+    struct Case
+    {
+        std::string program;
+        bool inGame;
+        bool inTools;
+        std::string expectedRunner;
+    };
+    const Case cases[] = {
+        {"both.exe", true, true, "game"},
+        {"pathonly.exe", false, true, "tools"},
+        {"gameonly.exe", true, false, "game"},
+        {"sub/nested.exe", true, true, "game"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        const std::string label = fs::path(c.program).stem().string();
+        if (c.inGame) {
+            fs::create_directories(fs::path(game + "/" + c.program).parent_path());
+            writeProgram(game + "/" + c.program, label, "echo game");
+        }
+        if (c.inTools) {
+            fs::create_directories(fs::path(tools + "/" + c.program).parent_path());
+            writeProgram(tools + "/" + c.program, label, "echo tools");
+        }
+        EXPECT_EQ(CommandInterpreter::execute(("start /b /i " + c.program).c_str()), 0);
+        EXPECT_EQ(outputOf(label), c.expectedRunner + "\n");
+    }
+}
+
+TEST_F(CommandInterpreterTest, ArgumentsReachTheProgramVerbatimWithoutAShell)
+{
+    writeRecorder(game + "/args.exe", "args");
+    EXPECT_EQ(CommandInterpreter::execute("start /b /i args.exe a;b  c|d\te&f $(touch\tpwned) "
+                                          "`touch x` >redirected \"two words\" 'q' %PATH% * ~"),
+              0);
+    EXPECT_EQ(outputOf("args"), "a;b\nc|d\ne&f\n$(touch\npwned)\n`touch\nx`\n>redirected\n"
+                                "\"two\nwords\"\n'q'\n%PATH%\n*\n~\n");
+    for (const char* stray : {"pwned", "x", "redirected"})
+        EXPECT_FALSE(folder.exists(std::string("game/") + stray)) << stray;
+}
+
+TEST_F(CommandInterpreterTest, TheStartSwitchesAreTakenInEitherCase)
+{
+    const char* const prefixes[] = {"start /b /i", "START /B /I", "Start /i /B",
+                                    "start",       "start /b",    " \tstart  /b\t/i "};
+    int index = 0;
+    for (const char* prefix : prefixes) {
+        SCOPED_TRACE(prefix);
+        const std::string label = "switches" + std::to_string(index++);
+        writeRecorder(game + "/" + label + ".exe", label);
+        EXPECT_EQ(CommandInterpreter::execute(
+                      (std::string(prefix) + " " + label + ".exe -nointro").c_str()),
+                  0);
+        EXPECT_EQ(outputOf(label), "-nointro\n");
+    }
+}
+
+TEST_F(CommandInterpreterTest, ReturnsWhileTheDetachedProgramStillRuns)
+{
+    const std::string go = folder.pathOf("go");
+    writeProgram(game + "/waiter.exe", "pid", "echo $$");
+    std::ofstream(game + "/waiter.exe", std::ios::app)
+        << "i=0; while [ ! -e '" << go << "' ] && [ $i -lt 500 ]; do sleep 0.02; i=$((i+1)); "
+        << "done\necho finished > '" << folder.pathOf("finished") << "'\n";
+
+    ScopedStandardInput input(folder.pathOf("input"));
+    ASSERT_EQ(CommandInterpreter::execute("start /b /i waiter.exe"), 0);
+    const auto pidText = outputOf("pid");
+    ASSERT_TRUE(pidText);
+    const pid_t pid = std::stoi(*pidText);
+    const auto status = processStatus(pid);
+    ASSERT_TRUE(status);
+    EXPECT_NE(status->state, 'Z');
+    EXPECT_FALSE(folder.exists("finished"));
+    EXPECT_NE(status->parent, getpid());
+    EXPECT_EQ(status->group, pid);
+    EXPECT_EQ(status->session, pid);
+    EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(pid) + "/fd/0"), "/dev/null");
+
+    std::ofstream(go).flush();
+    EXPECT_TRUE(yieldUntil([&] { return folder.exists("finished"); }));
+}
+
+TEST_F(CommandInterpreterTest, LeavesNoZombieBehind)
+{
+    writeProgram(game + "/quick.exe", "quick", "echo $$");
+    ASSERT_EQ(CommandInterpreter::execute("start /b /i quick.exe"), 0);
+    const auto pidText = outputOf("quick");
+    ASSERT_TRUE(pidText);
+    const pid_t pid = std::stoi(*pidText);
+    EXPECT_TRUE(yieldUntil([&] {
+        const auto status = processStatus(pid);
+        return !status || status->state == 'Z';
+    }));
+    EXPECT_EQ(zombieChildren(), std::vector<pid_t>());
+}
+
+TEST_F(CommandInterpreterTest, TheProgramGetsTheLaunchersEnvironment)
+{
+    ScopedEnvironment mark("QUORVANE_TEST_MARK", "passed on");
+    writeProgram(game + "/env.exe", "env", "echo \"$QUORVANE_TEST_MARK\"");
+    ASSERT_EQ(CommandInterpreter::execute("start /b /i env.exe"), 0);
+    EXPECT_EQ(outputOf("env"), "passed on\n");
+}
+
+TEST_F(CommandInterpreterTest, WithoutNotepadTheDesktopOpenerOpensTheFile)
+{
+    writeRecorder(tools + "/xdg-open", "opener");
+    ASSERT_EQ(CommandInterpreter::execute("start /b /i notepad.exe quorvane_readme.txt"), 0);
+    EXPECT_EQ(outputOf("opener"), "quorvane_readme.txt\n");
+
+    writeRecorder(tools + "/notepad.exe", "notepad");
+    ASSERT_EQ(CommandInterpreter::execute("start /b /i notepad.exe quorvane.log"), 0);
+    EXPECT_EQ(outputOf("notepad"), "quorvane.log\n");
+}
+
+TEST_F(CommandInterpreterTest, AProgramThatCannotBeStartedIsReportedInABoxAndOnStandardError)
+{
+    struct Case
+    {
+        const char* command;
+        std::function<void()> prepare;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"start /b /i missing.exe -nointro", [] {},
+         "Cannot start \"missing.exe\": No such file or directory"},
+        {"start /b /i plain.exe", [&] { std::ofstream(game + "/plain.exe") << "#!/bin/sh\n"; },
+         "Cannot start \"plain.exe\": Permission denied"},
+        {"start /b /i folder.exe", [&] { fs::create_directory(game + "/folder.exe"); },
+         "Cannot start \"folder.exe\": Permission denied"},
+        {"start /b /i broken.exe",
+         [&] {
+             std::ofstream(game + "/broken.exe") << "#!/nonexistent/interpreter\n";
+             fs::permissions(game + "/broken.exe", fs::perms::owner_all);
+         },
+         "Cannot start \"broken.exe\": No such file or directory"},
+        {"start /b /i notepad.exe quorvane.log", [&] { setenv("PATH", tools.c_str(), 1); },
+         "Cannot start \"xdg-open\": No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        c.prepare();
+        LogCapture log;
+        StderrCapture stderrText(folder.pathOf("stderr"));
+        MessageBoxSeen seen;
+        int result = 0;
+        wxTEST_DIALOG(result = CommandInterpreter::execute(c.command), ExpectMessageBox(&seen));
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(seen.message, c.message);
+        EXPECT_TRUE(seen.style & wxICON_ERROR);
+        EXPECT_EQ(stderrText.text(), std::string(c.message) + "\n");
+        EXPECT_EQ(log.text(), "");
+    }
+}
+
+TEST_F(CommandInterpreterTest, ACommandWithNothingToStartDoesNothing)
+{
+    writeRecorder(game + "/run.exe", "run");
+    for (const char* command : {"", " \t ", "start", "start /b /i", "START /B"}) {
+        SCOPED_TRACE(command);
+        EXPECT_EQ(CommandInterpreter::execute(command), 0);
+    }
+    StderrCapture stderrText(folder.pathOf("stderr"));
+    EXPECT_EQ(CommandInterpreter::execute("run.exe -nointro"), 1);
+    EXPECT_NE(CommandInterpreter::execute(nullptr), 0);
+    yieldFor(300);
+    EXPECT_FALSE(folder.exists("run.out"));
+}

@@ -14,7 +14,7 @@
 
 namespace {
 
-const wxWindowID groupId = 6019;
+const wxWindowID groupId = 6009;
 
 // Six presets and three custom entries; captions differ from keys so that a report of the
 // caption instead of the key shows.
@@ -228,8 +228,7 @@ class SetCheckedTest : public CheckRadioBoxTest, public testing::WithParamInterf
 {
 };
 
-const wxString untouchedTexts[] = {"OwnA", "OwnB", "OwnC"};
-const std::vector<wxString> customKeys(std::begin(untouchedTexts), std::end(untouchedTexts));
+const std::vector<wxString> customKeys = {"OwnA", "OwnB", "OwnC"};
 
 const SetCheckedCase setCheckedCases[] = {
     {"KeysMatchIgnoringCaseAndTheStoredKeyIsReported",

@@ -19,6 +19,10 @@ wxPanel* newPanel(wxWindow* parent)
 
 } // namespace
 
+wxBEGIN_EVENT_TABLE(wxCheckRadioBox, wxStaticBox)
+    EVT_CHECKBOX(entryCheckBoxId, wxCheckRadioBox::OnCheckBox)
+wxEND_EVENT_TABLE()
+
 wxCheckRadioBox::wxCheckRadioBox(wxWindow* parent, wxWindowID id, const wxString& label,
                                  const wxString* keys, const wxString* captions, unsigned n,
                                  unsigned c, const wxPoint& pos, const wxSize& size, long style,
@@ -177,8 +181,3 @@ void wxCheckRadioBox::SendChangeEvent()
     event.SetString(wxEmptyString);
     Command(event);
 }
-
-// clang-format off
-wxBEGIN_EVENT_TABLE(wxCheckRadioBox, wxStaticBox)
-    EVT_CHECKBOX(entryCheckBoxId, wxCheckRadioBox::OnCheckBox)
-wxEND_EVENT_TABLE()

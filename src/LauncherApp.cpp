@@ -1,5 +1,7 @@
 #include "LauncherApp.h"
 
+#include "GameSettings.h"
+
 #include <wx/button.h>
 #include <wx/log.h>
 #include <wx/textctrl.h>
@@ -28,6 +30,7 @@ wxBEGIN_EVENT_TABLE(LauncherFrame, wxImageFrame)
     EVT_MOTION(LauncherFrame::onMouseMove)
     EVT_MOUSE_CAPTURE_LOST(LauncherFrame::onCaptureLost)
     EVT_BUTTON(wxID_EXIT, LauncherFrame::onExit)
+    EVT_BUTTON(wxID_PROPERTIES, LauncherFrame::onSettings)
 wxEND_EVENT_TABLE()
 
 namespace {
@@ -102,4 +105,13 @@ void LauncherFrame::onCaptureLost(wxMouseCaptureLostEvent&) {}
 void LauncherFrame::onExit(wxCommandEvent&)
 {
     Close(true);
+}
+
+void LauncherFrame::onSettings(wxCommandEvent&)
+{
+    GameSettings settings(this);
+    settings.ShowModal();
+    // Destroy queues the dialog for deletion and its destructor, at the end of this scope, takes
+    // it off the queue again: nothing in between may run an event loop.
+    settings.Destroy();
 }

@@ -23,6 +23,7 @@ private:
     void onLeftUp(wxMouseEvent& event);
     void onCaptureLost(wxMouseCaptureLostEvent& event);
     void onExit(wxCommandEvent& event);
+    void onSettings(wxCommandEvent& event);
 
     wxButton* m_exitButton;
     wxButton* m_startButton;

@@ -172,6 +172,14 @@ wxCheckBox* newCheckBox(wxWindow* parent, const wxString& label, const wxString&
 
 } // namespace
 
+wxBEGIN_EVENT_TABLE(GameSettings, wxDialog)
+    EVT_CLOSE(GameSettings::OnClose)
+    EVT_SHOW(GameSettings::OnShow)
+    EVT_RADIOBOX(screenModeBoxId, GameSettings::OnScreenMode)
+    EVT_BUTTON(saveButtonId, GameSettings::OnSave)
+    EVT_BUTTON(cancelButtonId, GameSettings::OnCancel)
+wxEND_EVENT_TABLE()
+
 int findIndexNoCase(const wxString* table, int count, const wxString& value)
 {
     for (int i = 0; i < count; ++i)
@@ -481,12 +489,3 @@ void GameSettings::OnCancel(wxCommandEvent&)
 {
     EndModal(0);
 }
-
-// clang-format off
-wxBEGIN_EVENT_TABLE(GameSettings, wxDialog)
-    EVT_CLOSE(GameSettings::OnClose)
-    EVT_SHOW(GameSettings::OnShow)
-    EVT_RADIOBOX(screenModeBoxId, GameSettings::OnScreenMode)
-    EVT_BUTTON(saveButtonId, GameSettings::OnSave)
-    EVT_BUTTON(cancelButtonId, GameSettings::OnCancel)
-wxEND_EVENT_TABLE()

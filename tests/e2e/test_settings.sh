@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The settings editor on a hand-edited "quorvane.cfg": "Se&ttings", "&Save", Yes. The file then
-# holds the eleven keys in their file forms, the comment, the unknown key and the backslashes of
-# the install path just as they were.
+# The settings editor on a hand-edited "quorvane.cfg": "Se&ttings" opens it with a title bar but
+# no close box and no window menu; "&Save", Yes: the file then holds the eleven keys in their file
+# forms, with the comment, the unknown key and the backslashes of the install path as they were.
 # shellcheck source=lib.sh
 source "$E2E_LIB"
 
@@ -33,6 +33,14 @@ e2e_click_button "Se&ttings"
 e2e_wait_window "Settings editor"
 settings=$E2E_WINDOW
 e2e_expect_same_file "$E2E_TMP/original.cfg" "$GAME_DIR/quorvane.cfg"
+
+# Motif hints: flags, functions, decorations, ...
+read -r flags functions decorations _ <<<"$(xprop -id "$settings" _MOTIF_WM_HINTS |
+    sed 's/.*= //; s/,//g')"
+if [ $((flags & 3)) -ne 3 ] || [ $((functions & 32)) -ne 0 ] || [ $((decorations & 8)) -eq 0 ] ||
+    [ $((decorations & 16)) -ne 0 ]; then
+    e2e_fail "not a title bar without close box and menu: $(xprop -id "$settings" _MOTIF_WM_HINTS)"
+fi
 
 e2e_send_keys "$settings" alt+s
 e2e_wait_window "Save Quorvane configuration"

@@ -1,5 +1,7 @@
 #include "LauncherApp.h"
 
+#include "FilelistChecker.h"
+
 #include <wx/button.h>
 #include <wx/log.h>
 #include <wx/textctrl.h>
@@ -69,6 +71,7 @@ LauncherFrame::LauncherFrame(const wxString& title)
 
     m_sourceFolder = wxGetHomeDir();
     m_gameFolder = wxGetCwd();
+    m_fileChecker = std::make_unique<FilelistChecker>();
 }
 
 LauncherFrame::~LauncherFrame()
@@ -102,4 +105,23 @@ void LauncherFrame::onCaptureLost(wxMouseCaptureLostEvent&) {}
 void LauncherFrame::onExit(wxCommandEvent&)
 {
     Close(true);
+}
+
+void LauncherFrame::recheckBasicFiles()
+{
+    m_fileChecker->clearResults();
+    if (!m_fileChecker->verifyList(m_gameFolder.wc_str(), packageFiles)) {
+        wxLogMessage(
+            "Files which are supposed to be included in Quorvane package are not present.");
+        m_startButton->Enable(false);
+        return;
+    }
+    m_fileChecker->clearResults();
+    if (!m_fileChecker->verifyList(m_gameFolder.wc_str(), basicGameFiles)) {
+        wxLogMessage("Game files which have to be copied from original Qz are not present.");
+        m_startButton->Enable(false);
+        return;
+    }
+    m_startButton->Enable(true);
+    wxLogMessage("Ready to start the game.");
 }

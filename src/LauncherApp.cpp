@@ -98,8 +98,8 @@ void LauncherFrame::onLeftUp(wxMouseEvent&)
         ReleaseMouse();
 }
 
-// Another window took the pointer in the middle of a drag: the drag ends here, and the moves
-// that follow no longer reach the frame as captured ones.
+// A drag ends with the capture, however it was lost: onMouseMove moves the frame only while the
+// frame holds the capture.
 void LauncherFrame::onCaptureLost(wxMouseCaptureLostEvent&) {}
 
 void LauncherFrame::onExit(wxCommandEvent&)

@@ -1,5 +1,6 @@
 #include "LauncherApp.h"
 
+#include "FilelistChecker.h"
 #include "GameSettings.h"
 
 #include <wx/button.h>
@@ -72,6 +73,7 @@ LauncherFrame::LauncherFrame(const wxString& title)
 
     m_sourceFolder = wxGetHomeDir();
     m_gameFolder = wxGetCwd();
+    m_fileChecker = std::make_unique<FilelistChecker>();
 }
 
 LauncherFrame::~LauncherFrame()
@@ -98,8 +100,8 @@ void LauncherFrame::onLeftUp(wxMouseEvent&)
         ReleaseMouse();
 }
 
-// Another window took the pointer in the middle of a drag: the drag ends here, and the moves
-// that follow no longer reach the frame as captured ones.
+// A drag ends with the capture, however it was lost: onMouseMove moves the frame only while the
+// frame holds the capture.
 void LauncherFrame::onCaptureLost(wxMouseCaptureLostEvent&) {}
 
 void LauncherFrame::onExit(wxCommandEvent&)
@@ -112,6 +114,27 @@ void LauncherFrame::onSettings(wxCommandEvent&)
     GameSettings settings(this);
     settings.ShowModal();
     // Destroy queues the dialog for deletion and its destructor, at the end of this scope, takes
-    // it off the queue again: nothing in between may run an event loop.
+    // it off the queue again: nothing in between may run an event loop. The file is written by
+    // that destructor, after the status check.
     settings.Destroy();
+    recheckBasicFiles();
+}
+
+void LauncherFrame::recheckBasicFiles()
+{
+    m_fileChecker->clearResults();
+    if (!m_fileChecker->verifyList(m_gameFolder.wc_str(), packageFiles)) {
+        wxLogMessage(
+            "Files which are supposed to be included in Quorvane package are not present.");
+        m_startButton->Enable(false);
+        return;
+    }
+    m_fileChecker->clearResults();
+    if (!m_fileChecker->verifyList(m_gameFolder.wc_str(), basicGameFiles)) {
+        wxLogMessage("Game files which have to be copied from original Qz are not present.");
+        m_startButton->Enable(false);
+        return;
+    }
+    m_startButton->Enable(true);
+    wxLogMessage("Ready to start the game.");
 }

@@ -2,7 +2,10 @@
 
 #include "wxImageFrame.h"
 
+#include <memory>
 #include <wx/app.h>
+
+class FilelistChecker;
 
 class wxButton;
 class wxLog;
@@ -25,6 +28,10 @@ private:
     void onExit(wxCommandEvent& event);
     void onSettings(wxCommandEvent& event);
 
+    // Enables "Sta&rt game" only when the package's files and the basic Tarnhollow files are
+    // present in the game folder, and says so in the message panel.
+    void recheckBasicFiles();
+
     wxButton* m_exitButton;
     wxButton* m_startButton;
     wxButton* m_installButton;
@@ -37,6 +44,7 @@ private:
     wxPoint m_dragOffset;
     wxString m_sourceFolder;
     wxString m_gameFolder;
+    std::unique_ptr<FilelistChecker> m_fileChecker;
 
     wxDECLARE_EVENT_TABLE();
 };

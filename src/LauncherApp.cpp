@@ -1,4 +1,7 @@
 #include "LauncherApp.h"
+
+#include "FilelistChecker.h"
+#include "GameSettings.h"
 #include "platform/CommandInterpreter.h"
 
 #include <wx/button.h>
@@ -31,6 +34,7 @@ wxBEGIN_EVENT_TABLE(LauncherFrame, wxImageFrame)
     EVT_MOUSE_CAPTURE_LOST(LauncherFrame::onCaptureLost)
     EVT_BUTTON(wxID_EXIT, LauncherFrame::onExit)
     EVT_BUTTON(wxID_ABOUT, LauncherFrame::onAbout)
+    EVT_BUTTON(wxID_PROPERTIES, LauncherFrame::onSettings)
     EVT_BUTTON(wxID_HELP, LauncherFrame::onReadme)
     EVT_BUTTON(wxID_INDEX, LauncherFrame::onLogFile)
 wxEND_EVENT_TABLE()
@@ -83,6 +87,7 @@ LauncherFrame::LauncherFrame(const wxString& title)
 
     m_sourceFolder = wxGetHomeDir();
     m_gameFolder = wxGetCwd();
+    m_fileChecker = std::make_unique<FilelistChecker>();
 }
 
 LauncherFrame::~LauncherFrame()
@@ -109,13 +114,43 @@ void LauncherFrame::onLeftUp(wxMouseEvent&)
         ReleaseMouse();
 }
 
-// Another window took the pointer in the middle of a drag: the drag ends here, and the moves
-// that follow no longer reach the frame as captured ones.
+// A drag ends with the capture, however it was lost: onMouseMove moves the frame only while the
+// frame holds the capture.
 void LauncherFrame::onCaptureLost(wxMouseCaptureLostEvent&) {}
 
 void LauncherFrame::onExit(wxCommandEvent&)
 {
     Close(true);
+}
+
+void LauncherFrame::onSettings(wxCommandEvent&)
+{
+    GameSettings settings(this);
+    settings.ShowModal();
+    // Destroy queues the dialog for deletion and its destructor, at the end of this scope, takes
+    // it off the queue again: nothing in between may run an event loop. The file is written by
+    // that destructor, after the status check.
+    settings.Destroy();
+    recheckBasicFiles();
+}
+
+void LauncherFrame::recheckBasicFiles()
+{
+    m_fileChecker->clearResults();
+    if (!m_fileChecker->verifyList(m_gameFolder.wc_str(), packageFiles)) {
+        wxLogMessage(
+            "Files which are supposed to be included in Quorvane package are not present.");
+        m_startButton->Enable(false);
+        return;
+    }
+    m_fileChecker->clearResults();
+    if (!m_fileChecker->verifyList(m_gameFolder.wc_str(), basicGameFiles)) {
+        wxLogMessage("Game files which have to be copied from original Qz are not present.");
+        m_startButton->Enable(false);
+        return;
+    }
+    m_startButton->Enable(true);
+    wxLogMessage("Ready to start the game.");
 }
 
 std::wstring LauncherFrame::startCommandPrefix() const

@@ -2,9 +2,11 @@
 
 #include "wxImageFrame.h"
 
+#include <memory>
+#include <string>
 #include <wx/app.h>
 
-#include <string>
+class FilelistChecker;
 
 class wxButton;
 class wxLog;
@@ -25,12 +27,17 @@ private:
     void onLeftUp(wxMouseEvent& event);
     void onCaptureLost(wxMouseCaptureLostEvent& event);
     void onExit(wxCommandEvent& event);
+    void onSettings(wxCommandEvent& event);
     void onReadme(wxCommandEvent& event);
     void onLogFile(wxCommandEvent& event);
     void onAbout(wxCommandEvent& event);
 
     // The command interpreter's detached start, with which every started command begins.
     std::wstring startCommandPrefix() const;
+
+    // Enables "Sta&rt game" only when the package's files and the basic Tarnhollow files are
+    // present in the game folder, and says so in the message panel.
+    void recheckBasicFiles();
 
     wxButton* m_exitButton;
     wxButton* m_startButton;
@@ -44,6 +51,7 @@ private:
     wxPoint m_dragOffset;
     wxString m_sourceFolder;
     wxString m_gameFolder;
+    std::unique_ptr<FilelistChecker> m_fileChecker;
 
     wxDECLARE_EVENT_TABLE();
 };

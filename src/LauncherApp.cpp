@@ -78,8 +78,8 @@ LauncherFrame::LauncherFrame(const wxString& title)
     m_previousLogTarget = wxLog::SetActiveTarget(new wxLogTextCtrl(m_messagePanel));
 
     const std::initializer_list<wxWindow*> coloured = {
-        m_startButton,   m_exitButton,    m_runOptionsButton, m_settingsButton,
-        m_readmeButton,  m_logFileButton, m_installButton,    m_messagePanel};
+        m_startButton,  m_exitButton,    m_runOptionsButton, m_settingsButton,
+        m_readmeButton, m_logFileButton, m_installButton,    m_messagePanel};
     for (wxWindow* control : coloured) {
         control->SetBackgroundColour(wxColour("black"));
         control->SetForegroundColour(wxColour("white"));
@@ -114,8 +114,8 @@ void LauncherFrame::onLeftUp(wxMouseEvent&)
         ReleaseMouse();
 }
 
-// Another window took the pointer in the middle of a drag: the drag ends here, and the moves
-// that follow no longer reach the frame as captured ones.
+// A drag ends with the capture, however it was lost: onMouseMove moves the frame only while the
+// frame holds the capture.
 void LauncherFrame::onCaptureLost(wxMouseCaptureLostEvent&) {}
 
 void LauncherFrame::onExit(wxCommandEvent&)

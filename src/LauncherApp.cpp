@@ -4,7 +4,9 @@
 #include "GameSettings.h"
 #include "platform/CommandInterpreter.h"
 
+#include <algorithm>
 #include <wx/button.h>
+#include <wx/dirdlg.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
@@ -34,6 +36,7 @@ wxBEGIN_EVENT_TABLE(LauncherFrame, wxImageFrame)
     EVT_MOUSE_CAPTURE_LOST(LauncherFrame::onCaptureLost)
     EVT_BUTTON(wxID_EXIT, LauncherFrame::onExit)
     EVT_BUTTON(wxID_ABOUT, LauncherFrame::onAbout)
+    EVT_BUTTON(wxID_SETUP, LauncherFrame::onInstall)
     EVT_BUTTON(wxID_PROPERTIES, LauncherFrame::onSettings)
     EVT_BUTTON(wxID_HELP, LauncherFrame::onReadme)
     EVT_BUTTON(wxID_INDEX, LauncherFrame::onLogFile)
@@ -42,6 +45,18 @@ wxEND_EVENT_TABLE()
 namespace {
 
 const wxSize buttonSize(96, 30);
+
+// The first failed names of the checker's last walk, one a line, and a closing line when there
+// are more than the limit.
+wxString problematicFiles(const FilelistChecker& checker, int limit)
+{
+    wxString list;
+    for (int i = 0; i < std::min(checker.failedCount(), limit); ++i)
+        list << checker.failedItem(i) << "\n";
+    if (checker.failedCount() > limit)
+        list << "... (more files are on the list)\n";
+    return list;
+}
 
 // The command goes to the interpreter in the C library's character set; a command with a
 // character that has no narrow form becomes empty, so nothing is started. The result is
@@ -151,6 +166,63 @@ void LauncherFrame::recheckBasicFiles()
     }
     m_startButton->Enable(true);
     wxLogMessage("Ready to start the game.");
+}
+
+void LauncherFrame::onInstall(wxCommandEvent&)
+{
+    if (chooseSourceFolder() && sourceFolderHoldsGameFiles() && copyConfirmed())
+        copyGameFiles();
+    recheckBasicFiles();
+}
+
+bool LauncherFrame::chooseSourceFolder()
+{
+    wxDirDialog dialog(this, "Select \"vorgan\" folder with original Tarnhollow files",
+                       m_sourceFolder, wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    m_sourceFolder = dialog.GetPath();
+    return true;
+}
+
+bool LauncherFrame::sourceFolderHoldsGameFiles()
+{
+    m_fileChecker->clearResults();
+    if (m_fileChecker->verifyList(m_sourceFolder.wc_str(), gameFilesToCopy))
+        return true;
+    wxMessageBox("The folder you've selected doesn't seem to contain files needed by Quorvane.\n"
+                 "Please select the proper folder, or try with another release of Tarnhollow.\n"
+                 "When you use the CD you should select the \"VORGAN\" folder; for digital "
+                 "releases files installed to disk should be enough.\n\n"
+                 "List of problematic files:\n" +
+                     problematicFiles(*m_fileChecker, 6),
+                 "Tarnhollow folder not correct", wxOK | wxICON_EXCLAMATION, this);
+    return false;
+}
+
+bool LauncherFrame::copyConfirmed()
+{
+    const int answer = wxMessageBox(
+        "The files in selected folder have been checked and are correct.\n"
+        "When copied into Quorvane folder, they will allow you to play the game. Do you want to "
+        "copy the files from selected folder?",
+        "Quorvane files installation", wxYES_NO | wxICON_QUESTION, this);
+    if (answer == wxYES)
+        return true;
+    wxLogMessage("Files copy operation canceled.");
+    return false;
+}
+
+void LauncherFrame::copyGameFiles()
+{
+    m_fileChecker->clearResults();
+    if (!m_fileChecker->copyList(m_gameFolder.wc_str(), gameFilesToCopy, m_sourceFolder.wc_str(),
+                                 gameFilesToCopy))
+        wxMessageBox("Some files couldn't be copied. Installation failed.\n\n"
+                     "List of problematic files:\n" +
+                         problematicFiles(*m_fileChecker, 11),
+                     "Failed to copy files", wxOK | wxICON_ERROR, this);
+    wxLogMessage("Installation complete.");
 }
 
 std::wstring LauncherFrame::startCommandPrefix() const

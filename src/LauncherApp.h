@@ -39,6 +39,14 @@ private:
     // present in the game folder, and says so in the message panel.
     void recheckBasicFiles();
 
+    // Installs the Tarnhollow files from a folder that the user chooses, after verifying them
+    // there and asking for confirmation.
+    void onInstall(wxCommandEvent& event);
+    bool chooseSourceFolder();
+    bool sourceFolderHoldsGameFiles();
+    bool copyConfirmed();
+    void copyGameFiles();
+
     wxButton* m_exitButton;
     wxButton* m_startButton;
     wxButton* m_installButton;

@@ -1,5 +1,7 @@
 #include "LauncherApp.h"
 
+#include "CommandOptions.h"
+
 #include <wx/button.h>
 #include <wx/log.h>
 #include <wx/textctrl.h>
@@ -23,11 +25,13 @@ bool LauncherApp::OnInit()
 }
 
 wxBEGIN_EVENT_TABLE(LauncherFrame, wxImageFrame)
+    EVT_SHOW(LauncherFrame::onShow)
     EVT_LEFT_DOWN(LauncherFrame::onLeftDown)
     EVT_LEFT_UP(LauncherFrame::onLeftUp)
     EVT_MOTION(LauncherFrame::onMouseMove)
     EVT_MOUSE_CAPTURE_LOST(LauncherFrame::onCaptureLost)
     EVT_BUTTON(wxID_EXIT, LauncherFrame::onExit)
+    EVT_BUTTON(wxID_PREFERENCES, LauncherFrame::onRunOptions)
 wxEND_EVENT_TABLE()
 
 namespace {
@@ -75,6 +79,16 @@ LauncherFrame::~LauncherFrame()
 {
     // Before the panel goes, so that nothing is appended to it while it is being destroyed.
     delete wxLog::SetActiveTarget(m_previousLogTarget);
+    if (m_commandOptions)
+        m_commandOptions->Destroy();
+}
+
+// Runs on every show event, shown or hidden alike; a dialog made by an earlier one stays a
+// hidden child until the frame goes.
+void LauncherFrame::onShow(wxShowEvent&)
+{
+    m_commandOptions = new CommandOptions(this);
+    m_commandOptions->LoadOptions();
 }
 
 void LauncherFrame::onLeftDown(wxMouseEvent& event)
@@ -102,4 +116,9 @@ void LauncherFrame::onCaptureLost(wxMouseCaptureLostEvent&) {}
 void LauncherFrame::onExit(wxCommandEvent&)
 {
     Close(true);
+}
+
+void LauncherFrame::onRunOptions(wxCommandEvent&)
+{
+    m_commandOptions->ShowModal();
 }

@@ -4,6 +4,7 @@
 
 #include <wx/app.h>
 
+class CommandOptions;
 class wxButton;
 class wxLog;
 class wxTextCtrl;
@@ -18,11 +19,13 @@ public:
     ~LauncherFrame() override;
 
 private:
+    void onShow(wxShowEvent& event);
     void onLeftDown(wxMouseEvent& event);
     void onMouseMove(wxMouseEvent& event);
     void onLeftUp(wxMouseEvent& event);
     void onCaptureLost(wxMouseCaptureLostEvent& event);
     void onExit(wxCommandEvent& event);
+    void onRunOptions(wxCommandEvent& event);
 
     wxButton* m_exitButton;
     wxButton* m_startButton;
@@ -36,6 +39,7 @@ private:
     wxPoint m_dragOffset;
     wxString m_sourceFolder;
     wxString m_gameFolder;
+    CommandOptions* m_commandOptions = nullptr;
 
     wxDECLARE_EVENT_TABLE();
 };

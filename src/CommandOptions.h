@@ -23,6 +23,10 @@ public:
     explicit CommandOptions(wxWindow* parent);
     ~CommandOptions() override;
 
+    // The value fields' validators only filter keystrokes: whatever the fields hold (pasted, or
+    // read from the script) is stored as it stands, so "&Store" is never refused.
+    bool Validate() override { return true; }
+
     // Puts the stored command line into the field and sets the controls from it.
     void LoadOptions();
     // Stores the field's text as the command line.

@@ -64,8 +64,8 @@ LauncherFrame::LauncherFrame(const wxString& title)
     m_previousLogTarget = wxLog::SetActiveTarget(new wxLogTextCtrl(m_messagePanel));
 
     const std::initializer_list<wxWindow*> coloured = {
-        m_startButton,   m_exitButton,    m_runOptionsButton, m_settingsButton,
-        m_readmeButton,  m_logFileButton, m_installButton,    m_messagePanel};
+        m_startButton,  m_exitButton,    m_runOptionsButton, m_settingsButton,
+        m_readmeButton, m_logFileButton, m_installButton,    m_messagePanel};
     for (wxWindow* control : coloured) {
         control->SetBackgroundColour(wxColour("black"));
         control->SetForegroundColour(wxColour("white"));

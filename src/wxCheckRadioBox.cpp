@@ -20,12 +20,13 @@ wxPanel* newPanel(wxWindow* parent)
 } // namespace
 
 wxBEGIN_EVENT_TABLE(wxCheckRadioBox, wxStaticBox)
-    EVT_CHECKBOX(entryCheckBoxId, wxCheckRadioBox::OnCheckBox) wxEND_EVENT_TABLE()
+    EVT_CHECKBOX(entryCheckBoxId, wxCheckRadioBox::OnCheckBox)
+wxEND_EVENT_TABLE()
 
-        wxCheckRadioBox::wxCheckRadioBox(wxWindow* parent, wxWindowID id, const wxString& label,
-                                         const wxString* keys, const wxString* captions, unsigned n,
-                                         unsigned c, const wxPoint& pos, const wxSize& size,
-                                         long style, const wxString& name)
+wxCheckRadioBox::wxCheckRadioBox(wxWindow* parent, wxWindowID id, const wxString& label,
+                                 const wxString* keys, const wxString* captions, unsigned n,
+                                 unsigned c, const wxPoint& pos, const wxSize& size, long style,
+                                 const wxString& name)
     : wxStaticBox(parent, id, label, pos, size, style, name), m_panel(newPanel(this)),
       m_maxChecked(1), m_checkedCount(0)
 {
@@ -92,6 +93,9 @@ void wxCheckRadioBox::SetChecked(int limit, const wxString* values, int count)
 {
     for (wxCheckBox* box : m_checkBoxes)
         box->SetValue(false);
+    // An entry that an earlier limit disabled must not stay disabled once checked, or the user
+    // could never uncheck it.
+    EnableUnchecked(true);
     m_maxChecked = limit;
     m_checkedCount = 0;
 
@@ -110,8 +114,9 @@ void wxCheckRadioBox::SetChecked(int limit, const wxString* values, int count)
         }
     }
 
-    m_checkedCount = std::count_if(m_checkBoxes.begin(), m_checkBoxes.end(),
-                                   [](wxCheckBox* box) { return box->IsChecked(); });
+    m_checkedCount =
+        static_cast<int>(std::count_if(m_checkBoxes.begin(), m_checkBoxes.end(),
+                                       [](wxCheckBox* box) { return box->IsChecked(); }));
     EnableUnchecked(m_checkedCount < m_maxChecked);
 }
 

@@ -1,0 +1,3 @@
+#include "LogViewer.h"
+
+LogViewer::~LogViewer() = default;

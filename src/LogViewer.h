@@ -1,0 +1,8 @@
+// An empty polymorphic class.
+#pragma once
+
+class LogViewer
+{
+public:
+    virtual ~LogViewer();
+};

@@ -1,0 +1,255 @@
+#!/usr/bin/env bash
+# Shared by the end-to-end tests: source it first thing in a test script.
+#
+# The tests drive the real launcher ($LAUNCHER) with xdotool on an X server that has no window
+# manager: nothing decorates, places or focuses windows, so the library focuses windows itself
+# and works in client coordinates. Every wait has a timeout (seconds, default $E2E_TIMEOUT) and
+# fails the test with a message that says what it was waiting for.
+#
+#   e2e_game_folder [--empty]      make $GAME_DIR (a copy of the demo game folder, or empty) and
+#                                  $TARNHOLLOW_DIR (a copy of the demo Tarnhollow files)
+#   e2e_start_launcher [ARG...]    start the launcher in $GAME_DIR, wait for its main window,
+#                                  set $LAUNCHER_PID and $LAUNCHER_WINDOW
+#   e2e_run_launcher [ARG...]      start it, wait for its exit; sets $LAUNCHER_STATUS
+#   e2e_click_button LABEL         click a main-window button ("E&xit", "Sta&rt game", ...)
+#   e2e_click WINDOW X Y           click at client coordinates of a window
+#   e2e_wait_window NAME [--not WINDOW] [TIMEOUT]
+#                                  wait for a shown window of the launcher whose title is NAME
+#                                  (other than WINDOW); sets $E2E_WINDOW
+#   e2e_wait_window_gone WINDOW [TIMEOUT]
+#   e2e_send_keys WINDOW KEY...    focus the window and press the keys (xdotool names: Escape,
+#                                  Return, alt+y, ctrl+a, ...)
+#   e2e_type WINDOW TEXT           focus the window and type the text
+#   e2e_wait_until DESCRIPTION [TIMEOUT] -- COMMAND...
+#                                  wait until the command succeeds
+#   e2e_wait_file PATH [TIMEOUT]   wait until the file exists
+#   e2e_wait_exit [TIMEOUT]        wait for the launcher to end; sets $LAUNCHER_STATUS
+#   e2e_expect_exit STATUS [TIMEOUT]
+#   e2e_geometry WINDOW            print "X Y WIDTH HEIGHT" of the window on the screen
+#   e2e_screen_size                print "WIDTH HEIGHT" of the screen
+#   e2e_screenshot NAME [WINDOW]   save the screen (or one window) as $E2E_ARTIFACTS/NAME.png
+#                                  and print the file's path
+#   e2e_expect_same_file EXPECTED ACTUAL
+#   e2e_fail MESSAGE               end the test as failed, with a screenshot and the launcher's
+#                                  output
+# At exit the launcher and everything it started are killed and the temporary folder removed.
+
+set -euo pipefail
+
+E2E_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+
+# Run on a private X server when none is given.
+if [ -z "${DISPLAY:-}" ]; then
+    exec "$E2E_ROOT/scripts/with-display.sh" bash "$0" "$@"
+fi
+
+: "${LAUNCHER:?the launcher binary}"
+: "${DEMO_DIR:?the demo folder made by the build}"
+LAUNCHER=$(realpath "$LAUNCHER")
+DEMO_DIR=$(realpath "$DEMO_DIR")
+E2E_TIMEOUT=${E2E_TIMEOUT:-15}
+E2E_NAME=$(basename "$0" .sh)
+E2E_ARTIFACTS=${E2E_ARTIFACTS:-$PWD/e2e-artifacts}
+E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/quorvane-e2e-XXXXXX")
+E2E_OUTPUT=$E2E_TMP/launcher.out
+LAUNCHER_PID=
+LAUNCHER_WINDOW=
+LAUNCHER_STATUS=
+E2E_WINDOW=
+GAME_DIR=
+TARNHOLLOW_DIR=
+
+e2e_cleanup() {
+    if [ -n "$LAUNCHER_PID" ]; then
+        # The launcher leads its own process group, so this reaches what it started too.
+        kill -KILL -- "-$LAUNCHER_PID" 2>/dev/null || true
+        wait "$LAUNCHER_PID" 2>/dev/null || true
+    fi
+    chmod -R u+rwX "$E2E_TMP" 2>/dev/null || true
+    rm -rf "$E2E_TMP"
+}
+trap e2e_cleanup EXIT
+
+e2e_fail() {
+    echo "FAIL: $*" >&2
+    if [ -n "$LAUNCHER_PID" ]; then
+        echo "screenshot: $(e2e_screenshot failure 2>/dev/null || echo none)" >&2
+        echo "--- launcher output ---" >&2
+        cat "$E2E_OUTPUT" >&2 2>/dev/null || true
+    fi
+    exit 1
+}
+
+e2e_game_folder() {
+    GAME_DIR=$E2E_TMP/game
+    TARNHOLLOW_DIR=$E2E_TMP/tarnhollow
+    if [ "${1:-}" = --empty ]; then
+        mkdir -p "$GAME_DIR"
+    else
+        cp -R "$DEMO_DIR/game" "$GAME_DIR"
+    fi
+    cp -R "$DEMO_DIR/tarnhollow" "$TARNHOLLOW_DIR"
+}
+
+e2e_wait_until() {
+    local description=$1 timeout=$E2E_TIMEOUT
+    shift
+    if [ "${1:-}" != -- ]; then
+        timeout=$1
+        shift
+    fi
+    [ "${1:-}" = -- ] && shift
+    local deadline=$((SECONDS + timeout))
+    until "$@"; do
+        [ $SECONDS -lt $deadline ] || e2e_fail "timed out after ${timeout}s waiting for $description"
+        sleep 0.05
+    done
+}
+
+e2e_wait_file() {
+    e2e_wait_until "file $1" "${2:-$E2E_TIMEOUT}" -- test -e "$1"
+}
+
+e2e_launcher_running() {
+    local state
+    state=$(awk '{ print $3 }' "/proc/$LAUNCHER_PID/stat" 2>/dev/null) || return 1
+    [ -n "$state" ] && [ "$state" != Z ]
+}
+
+e2e_launcher_ended() {
+    ! e2e_launcher_running
+}
+
+e2e_spawn_launcher() {
+    [ -n "$GAME_DIR" ] || e2e_fail "e2e_game_folder must come before the launcher is started"
+    [ -z "$LAUNCHER_PID" ] || e2e_fail "the launcher is already running"
+    (cd "$GAME_DIR" && exec setsid "$LAUNCHER" "$@") >"$E2E_OUTPUT" 2>&1 </dev/null &
+    LAUNCHER_PID=$!
+}
+
+e2e_start_launcher() {
+    e2e_spawn_launcher "$@"
+    e2e_wait_window "Quorvane Launcher"
+    LAUNCHER_WINDOW=$E2E_WINDOW
+}
+
+e2e_run_launcher() {
+    e2e_spawn_launcher "$@"
+    e2e_wait_exit
+}
+
+e2e_wait_exit() {
+    e2e_wait_until "the launcher to exit" "${1:-$E2E_TIMEOUT}" -- e2e_launcher_ended
+    LAUNCHER_STATUS=0
+    wait "$LAUNCHER_PID" || LAUNCHER_STATUS=$?
+    LAUNCHER_PID=
+}
+
+e2e_expect_exit() {
+    e2e_wait_exit "${2:-$E2E_TIMEOUT}"
+    [ "$LAUNCHER_STATUS" = "$1" ] || e2e_fail "the launcher exited with $LAUNCHER_STATUS, not $1"
+}
+
+e2e_find_window() {
+    local name=$1 excluded=$2 id
+    e2e_launcher_running || e2e_fail "the launcher ended while waiting for the window \"$name\""
+    for id in $(xdotool search --onlyvisible --pid "$LAUNCHER_PID" --name "$name" 2>/dev/null); do
+        # --name matches a pattern; only the exact title counts.
+        if [ "$id" != "$excluded" ] && [ "$(xdotool getwindowname "$id")" = "$name" ]; then
+            E2E_WINDOW=$id
+            return 0
+        fi
+    done
+    return 1
+}
+
+e2e_wait_window() {
+    local name=$1 excluded="" timeout=$E2E_TIMEOUT
+    shift
+    while [ $# -gt 0 ]; do
+        case $1 in
+        --not) excluded=$2; shift 2 ;;
+        *) timeout=$1; shift ;;
+        esac
+    done
+    E2E_WINDOW=
+    e2e_wait_until "the window \"$name\"" "$timeout" -- e2e_find_window "$name" "$excluded"
+}
+
+e2e_window_shown() {
+    xwininfo -id "$1" 2>/dev/null | grep -q "Map State: IsViewable"
+}
+
+e2e_window_gone() {
+    ! e2e_window_shown "$1"
+}
+
+e2e_wait_window_gone() {
+    e2e_wait_until "window $1 to close" "${2:-$E2E_TIMEOUT}" -- e2e_window_gone "$1"
+}
+
+e2e_focus() {
+    timeout 5 xdotool windowfocus --sync "$1" || e2e_fail "cannot focus window $1"
+}
+
+e2e_send_keys() {
+    local window=$1
+    shift
+    e2e_focus "$window"
+    xdotool key --clearmodifiers --delay 30 "$@"
+}
+
+e2e_type() {
+    e2e_focus "$1"
+    xdotool type --clearmodifiers --delay 20 -- "$2"
+}
+
+e2e_click() {
+    xdotool mousemove --window "$1" --sync "$2" "$3" click 1
+}
+
+# Top-left corners of the main window's buttons, in client coordinates; each is 96 x 30.
+e2e_button_position() {
+    case $1 in
+    "E&xit") echo 360 320 ;;
+    "Sta&rt game") echo 24 320 ;;
+    "In&stallation") echo 192 320 ;;
+    "Run &options") echo 320 40 ;;
+    "Se&ttings") echo 320 80 ;;
+    "R&eadme") echo 60 40 ;;
+    "&Log file") echo 60 80 ;;
+    *) return 1 ;;
+    esac
+}
+
+e2e_click_button() {
+    local x y
+    read -r x y <<<"$(e2e_button_position "$1")" || e2e_fail "no main-window button \"$1\""
+    [ -n "$LAUNCHER_WINDOW" ] || e2e_fail "the launcher's window is not open"
+    e2e_click "$LAUNCHER_WINDOW" $((x + 48)) $((y + 15))
+}
+
+e2e_geometry() {
+    xwininfo -id "$1" | awk '
+        /Absolute upper-left X:/ { x = $NF }
+        /Absolute upper-left Y:/ { y = $NF }
+        /^  Width:/ { w = $NF }
+        /^  Height:/ { h = $NF }
+        END { print x, y, w, h }'
+}
+
+e2e_screen_size() {
+    xdotool getdisplaygeometry
+}
+
+e2e_screenshot() {
+    local file=$E2E_ARTIFACTS/$E2E_NAME-$1.png
+    mkdir -p "$E2E_ARTIFACTS"
+    import -window "${2:-root}" "$file"
+    echo "$file"
+}
+
+e2e_expect_same_file() {
+    [ -f "$2" ] || e2e_fail "$2 is missing"
+    cmp -s "$1" "$2" || e2e_fail "$2 differs from $1: $(cmp "$1" "$2" 2>&1 || true)"
+}

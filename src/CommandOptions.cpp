@@ -168,7 +168,6 @@ std::vector<std::wstring> tokenize(const std::wstring& text, const std::wstring&
     return tokens;
 }
 
-// clang-format off
 wxBEGIN_EVENT_TABLE(CommandOptions, wxDialog)
     EVT_SHOW(CommandOptions::OnShow)
     EVT_RADIOBOX(optionId, CommandOptions::OnOptionChanged)
@@ -176,9 +175,8 @@ wxBEGIN_EVENT_TABLE(CommandOptions, wxDialog)
     EVT_CHECKBOX(optionId, CommandOptions::OnOptionChanged)
     EVT_BUTTON(ignoredButtonId, CommandOptions::OnIgnoredButton)
 wxEND_EVENT_TABLE()
-    // clang-format on
 
-    CommandOptions::CommandOptions(wxWindow* parent)
+CommandOptions::CommandOptions(wxWindow* parent)
     : wxDialog(parent, wxID_ANY, "Command line options", wxDefaultPosition, wxSize(480, 480),
                dialogStyle)
 {

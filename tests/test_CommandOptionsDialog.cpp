@@ -121,7 +121,12 @@ protected:
     wxUIActionSimulator m_simulator;
 };
 
-enum class CloseWay { Store, Cancel, Escape };
+enum class CloseWay
+{
+    Store,
+    Cancel,
+    Escape
+};
 
 void PrintTo(CloseWay way, std::ostream* out)
 {
@@ -197,11 +202,11 @@ TEST_F(CommandOptionsDialog, OptionChangesRecomposeTheField)
         click(m_controls.humanCheck);
         EXPECT_TRUE(commandLineBecomes("quorvane_hvlog.exe -nosound -fps 20 -human 0"));
         click(m_controls.packetLoad);
-        EXPECT_TRUE(
-            commandLineBecomes("quorvane_hvlog.exe -nosound -fps 20 -human 0 -packetload reply.pck"));
+        EXPECT_TRUE(commandLineBecomes(
+            "quorvane_hvlog.exe -nosound -fps 20 -human 0 -packetload reply.pck"));
         click(m_controls.packetSave);
-        EXPECT_TRUE(
-            commandLineBecomes("quorvane_hvlog.exe -nosound -fps 20 -human 0 -packetsave reply.pck"));
+        EXPECT_TRUE(commandLineBecomes(
+            "quorvane_hvlog.exe -nosound -fps 20 -human 0 -packetsave reply.pck"));
         click(m_controls.packetNone);
         EXPECT_TRUE(commandLineBecomes("quorvane_hvlog.exe -nosound -fps 20 -human 0"));
         click(m_controls.sessionsCheck);
@@ -223,13 +228,13 @@ TEST_F(CommandOptionsDialog, KeyReleasesInTheValueFieldsRecomposeTheField)
 
     runModal([this] {
         typeAtEnd(m_controls.fps, "5");
-        EXPECT_TRUE(
-            commandLineBecomes("quorvane.exe -fps 205 -human 1 -sessions 1.2.3.4:5 -packetsave a.pck"));
+        EXPECT_TRUE(commandLineBecomes(
+            "quorvane.exe -fps 205 -human 1 -sessions 1.2.3.4:5 -packetsave a.pck"));
         focus(m_controls.human);
         m_controls.human->SelectAll();
         m_simulator.Text("3");
-        EXPECT_TRUE(
-            commandLineBecomes("quorvane.exe -fps 205 -human 3 -sessions 1.2.3.4:5 -packetsave a.pck"));
+        EXPECT_TRUE(commandLineBecomes(
+            "quorvane.exe -fps 205 -human 3 -sessions 1.2.3.4:5 -packetsave a.pck"));
         typeAtEnd(m_controls.sessions, ";6.7.8.9:10");
         EXPECT_TRUE(commandLineBecomes(
             "quorvane.exe -fps 205 -human 3 -sessions 1.2.3.4:5;6.7.8.9:10 -packetsave a.pck"));
@@ -277,8 +282,7 @@ INSTANTIATE_TEST_SUITE_P(
     Fields, Validators,
     testing::Values(TypingCase{"TurnsRefuseMinusLettersAndBlanks", "Game speed", "-a 7", "7"},
                     TypingCase{"TurnsStopAtTenThousand", "Game speed", "100001", "10000"},
-                    TypingCase{"HumanIdRefusesMinusAndPastFive", "Controlled players", "-6x4",
-                               "4"},
+                    TypingCase{"HumanIdRefusesMinusAndPastFive", "Controlled players", "-6x4", "4"},
                     TypingCase{"PeersTakeHexDigitsAndSeparators", "Multiplayer peers",
                                "1.2 g;G/x-_F:aZ9", "1.2;/-_F:a9"},
                     TypingCase{"PacketFileRefusesBlanksAndPunctuation", "Packet files",

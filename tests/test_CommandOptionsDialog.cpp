@@ -121,6 +121,105 @@ protected:
     wxUIActionSimulator m_simulator;
 };
 
+TEST_F(CommandOptionsDialog, IsBuiltHiddenWithItsInitialValuesReadingNothing)
+{
+    LogCapture log;
+    auto dialog = new CommandOptions(m_parent);
+    const CommandOptionsControls controls(dialog);
+
+    EXPECT_EQ(log.text(), "") << "no script was read";
+    EXPECT_FALSE(dialog->IsShown());
+    EXPECT_EQ(controls.commandLine->GetValue(), "quorvane.exe");
+    EXPECT_EQ(controls.executable->GetStringSelection(), "Standard");
+    EXPECT_TRUE(controls.checkedFlags().empty());
+    for (wxCheckBox* check : {controls.fpsCheck, controls.humanCheck, controls.sessionsCheck})
+        EXPECT_FALSE(check->IsChecked()) << check->GetLabel();
+    EXPECT_EQ(controls.fps->GetValue(), "20");
+    EXPECT_EQ(controls.human->GetValue(), "0");
+    EXPECT_EQ(controls.sessions->GetValue(), "192.168.0.1:5555");
+    EXPECT_EQ(controls.packetFile->GetValue(), "reply.pck");
+    // A radio group always has a selected button here; "None" writes no packet option.
+    EXPECT_EQ(controls.packetMode(), "None");
+    EXPECT_EQ(dialog->GetUnrecognisedArgs(), L"");
+}
+
+TEST_F(CommandOptionsDialog, HasATitleBarAndASizingBorderButNoCloseBoxOrMenu)
+{
+    EXPECT_EQ(m_dialog->GetTitle(), "Command line options");
+    EXPECT_TRUE(m_dialog->HasFlag(wxCAPTION));
+    EXPECT_TRUE(m_dialog->HasFlag(wxRESIZE_BORDER));
+    EXPECT_FALSE(m_dialog->HasFlag(wxCLOSE_BOX));
+    EXPECT_FALSE(m_dialog->HasFlag(wxSYSTEM_MENU));
+    EXPECT_FALSE(m_dialog->HasFlag(wxMINIMIZE_BOX | wxMAXIMIZE_BOX));
+}
+
+TEST_F(CommandOptionsDialog, EachControlShowsTheTipOfWhatItSets)
+{
+    const CommandOptionsControls& c = m_controls;
+    const std::vector<std::pair<std::vector<wxWindow*>, wxString>> tips = {
+        {{windowLabelled<wxStaticBox>(m_dialog, "Command line"), c.commandLine},
+         "Command line to run."},
+        {{c.executable}, "You usually want standard version"},
+        {{c.flags, c.flags->m_panel, c.flag("Skip intro animation"), c.flag("Alt. input support")},
+         "Switches which you can enable or disable."},
+        {{c.fpsCheck, c.fps}, "Gameplay speed."},
+        {{c.humanCheck, c.human}, "Change human player ID."},
+        {{c.sessionsCheck, c.sessions}, "Host/peer addresses required"},
+        {{c.packetLoad}, "Loads a previously created packet file."},
+        {{c.packetSave}, "Writes a packet file"},
+        {{c.packetNone, c.packetFile}, "Packet files (replays) handling."},
+        {{windowLabelled<wxButton>(m_dialog, "&Store")}, "Accept changes."},
+        {{windowLabelled<wxButton>(m_dialog, "&Cancel")}, "Abandon changes and close the window."},
+    };
+    for (const auto& [windows, tip] : tips)
+        for (wxWindow* window : windows)
+            EXPECT_TRUE(window->GetToolTipText().StartsWith(tip))
+                << window->GetLabel() << ": \"" << window->GetToolTipText() << "\"";
+
+    for (const char* label :
+         {"Game speed", "Controlled players", "Multiplayer peers", "Packet files"}) {
+        wxStaticBox* box = windowLabelled<wxStaticBox>(m_dialog, label);
+        EXPECT_EQ(box->GetToolTip(), nullptr) << label;
+        EXPECT_EQ(box->GetParent()->GetToolTip(), nullptr) << "the panel of " << label;
+    }
+}
+
+TEST_F(CommandOptionsDialog, ExtraHeightGoesToTheFlagsAndExtraWidthToEveryRow)
+{
+    wxWindow* const speedBox = windowLabelled<wxStaticBox>(m_dialog, "Game speed");
+    wxWindow* const playersBox = windowLabelled<wxStaticBox>(m_dialog, "Controlled players");
+    wxWindow* const peersBox = windowLabelled<wxStaticBox>(m_dialog, "Multiplayer peers");
+    wxWindow* const packetBox = windowLabelled<wxStaticBox>(m_dialog, "Packet files");
+    const std::vector<wxWindow*> rows = {windowLabelled<wxStaticBox>(m_dialog, "Command line"),
+                                         m_controls.executable,
+                                         m_controls.flags,
+                                         speedBox->GetParent(),
+                                         peersBox->GetParent(),
+                                         windowLabelled<wxButton>(m_dialog, "&Store")->GetParent()};
+    const std::vector<wxWindow*> halves = {speedBox, playersBox, peersBox, packetBox};
+    auto sizesOf = [](const std::vector<wxWindow*>& windows) {
+        std::vector<wxSize> sizes;
+        for (wxWindow* window : windows)
+            sizes.push_back(window->GetSize());
+        return sizes;
+    };
+    const std::vector<wxSize> rowsBefore = sizesOf(rows);
+    const std::vector<wxSize> halvesBefore = sizesOf(halves);
+
+    m_dialog->SetSize(m_dialog->GetSize() + wxSize(100, 120));
+    m_dialog->Layout();
+
+    const std::vector<wxSize> rowsAfter = sizesOf(rows);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rowsAfter[i].x - rowsBefore[i].x, 100) << "row " << i + 1;
+        EXPECT_EQ(rowsAfter[i].y - rowsBefore[i].y, rows[i] == m_controls.flags ? 120 : 0)
+            << "row " << i + 1;
+    }
+    const std::vector<wxSize> halvesAfter = sizesOf(halves);
+    for (size_t i = 0; i < halves.size(); ++i)
+        EXPECT_EQ(halvesAfter[i].x - halvesBefore[i].x, 50) << halves[i]->GetLabel();
+}
+
 enum class CloseWay
 {
     Store,

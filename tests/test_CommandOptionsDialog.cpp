@@ -1,15 +1,19 @@
 #include "CommandOptions.h"
 #include "CommandOptionsControls.h"
+#include "LauncherApp.h"
 #include "TempFolder.h"
 #include "WxTestSupport.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <utility>
 #include <wx/button.h>
 #include <wx/frame.h>
 #include <wx/modalhook.h>
 #include <wx/uiaction.h>
+#include <wx/weakref.h>
 
 namespace {
 
@@ -37,36 +41,34 @@ private:
     wxDialog* m_dialog;
 };
 
-class CommandOptionsDialog : public testing::Test
+// Once the dialog is on the screen, runs the steps inside its modal loop; they must end it.
+void whenShown(wxDialog* dialog, const std::function<void()>& steps)
 {
-protected:
-    CommandOptionsDialog()
-        : m_workingDirectory(m_folder.path()),
-          m_parent(new wxFrame(nullptr, wxID_ANY, "parent", wxPoint(40, 30), wxSize(480, 360))),
-          m_dialog(new CommandOptions(m_parent)), m_controls(m_dialog)
-    {
-        m_parent->Show();
-    }
-    ~CommandOptionsDialog() override { m_parent->Destroy(); }
+    dialog->CallAfter([dialog, steps] {
+        if (yieldUntil([dialog] { return dialog->IsShownOnScreen(); }))
+            steps();
+        else
+            ADD_FAILURE() << "the dialog was not shown";
+        if (!yieldUntil([dialog] { return !dialog->IsModal(); })) {
+            ADD_FAILURE() << "the dialog is still open";
+            dialog->EndModal(wxID_ABORT);
+        }
+    });
+}
 
-    // Shows the dialog modally for real and runs the steps inside its loop; they must end it.
-    int runModal(const std::function<void()>& steps)
-    {
-        AllowRealModal allow;
-        OnlyThisDialog hook(m_dialog);
-        m_dialog->CallAfter([this, steps] {
-            if (yieldUntil([this] { return m_dialog->IsShownOnScreen(); }))
-                steps();
-            else
-                ADD_FAILURE() << "the dialog was not shown";
-            if (!yieldUntil([this] { return !m_dialog->IsModal(); })) {
-                ADD_FAILURE() << "the dialog is still open";
-                m_dialog->EndModal(wxID_ABORT);
-            }
-        });
-        return m_dialog->ShowModal();
-    }
+// Shows the dialog modally for real and runs the steps inside its loop.
+int runModal(wxDialog* dialog, const std::function<void()>& steps)
+{
+    AllowRealModal allow;
+    OnlyThisDialog hook(dialog);
+    whenShown(dialog, steps);
+    return dialog->ShowModal();
+}
 
+// The mouse and the keyboard of the X server.
+class User
+{
+public:
     void clickAt(const wxPoint& point)
     {
         m_simulator.MouseMove(point);
@@ -100,13 +102,33 @@ protected:
         EXPECT_TRUE(yieldUntil([window] { return window->HasFocus(); }));
     }
 
-    // Types at the end of the focused field.
+    void type(const char* text) { m_simulator.Text(text); }
+    void press(int key) { m_simulator.Char(key); }
+
     void typeAtEnd(wxTextCtrl* field, const char* text)
     {
         focus(field);
         field->SetInsertionPointEnd();
-        m_simulator.Text(text);
+        type(text);
     }
+
+private:
+    wxUIActionSimulator m_simulator;
+};
+
+class CommandOptionsDialog : public testing::Test
+{
+protected:
+    CommandOptionsDialog()
+        : m_workingDirectory(m_folder.path()),
+          m_parent(new wxFrame(nullptr, wxID_ANY, "parent", wxPoint(40, 30), wxSize(480, 360))),
+          m_dialog(new CommandOptions(m_parent)), m_controls(m_dialog)
+    {
+        m_parent->Show();
+    }
+    ~CommandOptionsDialog() override { m_parent->Destroy(); }
+
+    int runModal(const std::function<void()>& steps) { return ::runModal(m_dialog, steps); }
 
     bool commandLineBecomes(const wxString& text)
     {
@@ -118,7 +140,7 @@ protected:
     wxFrame* m_parent;
     CommandOptions* m_dialog;
     CommandOptionsControls m_controls;
-    wxUIActionSimulator m_simulator;
+    User m_user;
 };
 
 TEST_F(CommandOptionsDialog, IsBuiltHiddenWithItsInitialValuesReadingNothing)
@@ -239,12 +261,12 @@ protected:
     {
         switch (GetParam()) {
         case CloseWay::Store:
-            return click(windowLabelled<wxButton>(m_dialog, "&Store"));
+            return m_user.click(windowLabelled<wxButton>(m_dialog, "&Store"));
         case CloseWay::Cancel:
-            return click(windowLabelled<wxButton>(m_dialog, "&Cancel"));
+            return m_user.click(windowLabelled<wxButton>(m_dialog, "&Cancel"));
         case CloseWay::Escape:
-            focus(m_controls.commandLine);
-            m_simulator.Char(WXK_ESCAPE);
+            m_user.focus(m_controls.commandLine);
+            m_user.press(WXK_ESCAPE);
         }
     }
 };
@@ -256,7 +278,7 @@ TEST_P(ShowHideCycle, ShowingLoadsTheScriptAndHidingStoresTheFieldsText)
     const int result = runModal([this] {
         EXPECT_EQ(m_controls.commandLine->GetValue(), "quorvane.exe -nocd");
         EXPECT_EQ(m_controls.checkedFlags(), std::vector<wxString>{"Music files instead of CD"});
-        typeAtEnd(m_controls.commandLine, " -ovim");
+        m_user.typeAtEnd(m_controls.commandLine, " -ovim");
         EXPECT_TRUE(commandLineBecomes("quorvane.exe -nocd -ovim"))
             << "typed into the field, not recomposed: " << m_controls.commandLine->GetValue();
         close();
@@ -273,7 +295,7 @@ INSTANTIATE_TEST_SUITE_P(CloseWays, ShowHideCycle,
 
 TEST_F(CommandOptionsDialog, EveryShowReadsTheScriptAsItIsNow)
 {
-    auto closeWithStore = [this] { click(windowLabelled<wxButton>(m_dialog, "&Store")); };
+    auto closeWithStore = [this] { m_user.click(windowLabelled<wxButton>(m_dialog, "&Store")); };
     m_folder.write(scriptName, "#!/bin/sh\r\nquorvane.exe -nocd");
     runModal(closeWithStore);
 
@@ -292,29 +314,29 @@ TEST_F(CommandOptionsDialog, OptionChangesRecomposeTheField)
     m_folder.write(scriptName, "#!/bin/sh\r\nquorvane.exe -Extra -vidriver 2");
 
     runModal([this] {
-        clickItem(m_controls.executable, 1);
+        m_user.clickItem(m_controls.executable, 1);
         EXPECT_TRUE(commandLineBecomes("quorvane_hvlog.exe"));
-        click(m_controls.flag("Disable sound"));
+        m_user.click(m_controls.flag("Disable sound"));
         EXPECT_TRUE(commandLineBecomes("quorvane_hvlog.exe -nosound"));
-        click(m_controls.fpsCheck);
+        m_user.click(m_controls.fpsCheck);
         EXPECT_TRUE(commandLineBecomes("quorvane_hvlog.exe -nosound -fps 20"));
-        click(m_controls.humanCheck);
+        m_user.click(m_controls.humanCheck);
         EXPECT_TRUE(commandLineBecomes("quorvane_hvlog.exe -nosound -fps 20 -human 0"));
-        click(m_controls.packetLoad);
+        m_user.click(m_controls.packetLoad);
         EXPECT_TRUE(commandLineBecomes(
             "quorvane_hvlog.exe -nosound -fps 20 -human 0 -packetload reply.pck"));
-        click(m_controls.packetSave);
+        m_user.click(m_controls.packetSave);
         EXPECT_TRUE(commandLineBecomes(
             "quorvane_hvlog.exe -nosound -fps 20 -human 0 -packetsave reply.pck"));
-        click(m_controls.packetNone);
+        m_user.click(m_controls.packetNone);
         EXPECT_TRUE(commandLineBecomes("quorvane_hvlog.exe -nosound -fps 20 -human 0"));
-        click(m_controls.sessionsCheck);
+        m_user.click(m_controls.sessionsCheck);
         EXPECT_TRUE(commandLineBecomes(
             "quorvane_hvlog.exe -nosound -fps 20 -human 0 -sessions 192.168.0.1:5555"));
-        click(m_controls.fpsCheck);
+        m_user.click(m_controls.fpsCheck);
         EXPECT_TRUE(
             commandLineBecomes("quorvane_hvlog.exe -nosound -human 0 -sessions 192.168.0.1:5555"));
-        click(windowLabelled<wxButton>(m_dialog, "&Store"));
+        m_user.click(windowLabelled<wxButton>(m_dialog, "&Store"));
     });
     EXPECT_EQ(m_folder.read(scriptName),
               "#!/bin/sh\r\nquorvane_hvlog.exe -nosound -human 0 -sessions 192.168.0.1:5555");
@@ -326,21 +348,21 @@ TEST_F(CommandOptionsDialog, KeyReleasesInTheValueFieldsRecomposeTheField)
                                "-packetsave a.pck -Extra");
 
     runModal([this] {
-        typeAtEnd(m_controls.fps, "5");
+        m_user.typeAtEnd(m_controls.fps, "5");
         EXPECT_TRUE(commandLineBecomes(
             "quorvane.exe -fps 205 -human 1 -sessions 1.2.3.4:5 -packetsave a.pck"));
-        focus(m_controls.human);
+        m_user.focus(m_controls.human);
         m_controls.human->SelectAll();
-        m_simulator.Text("3");
+        m_user.type("3");
         EXPECT_TRUE(commandLineBecomes(
             "quorvane.exe -fps 205 -human 3 -sessions 1.2.3.4:5 -packetsave a.pck"));
-        typeAtEnd(m_controls.sessions, ";6.7.8.9:10");
+        m_user.typeAtEnd(m_controls.sessions, ";6.7.8.9:10");
         EXPECT_TRUE(commandLineBecomes(
             "quorvane.exe -fps 205 -human 3 -sessions 1.2.3.4:5;6.7.8.9:10 -packetsave a.pck"));
-        typeAtEnd(m_controls.packetFile, "x");
+        m_user.typeAtEnd(m_controls.packetFile, "x");
         EXPECT_TRUE(commandLineBecomes(
             "quorvane.exe -fps 205 -human 3 -sessions 1.2.3.4:5;6.7.8.9:10 -packetsave a.pckx"));
-        m_simulator.Char(WXK_ESCAPE);
+        m_user.press(WXK_ESCAPE);
     });
 }
 
@@ -370,10 +392,10 @@ TEST_P(Validators, RefuseWhatTheFieldDoesNotPermit)
 
     runModal([&] {
         field->ChangeValue("");
-        typeAtEnd(field, test.typed);
+        m_user.typeAtEnd(field, test.typed);
         EXPECT_TRUE(yieldUntil([&] { return field->GetValue() == test.accepted; }))
             << "typed \"" << test.typed << "\", the field holds \"" << field->GetValue() << "\"";
-        m_simulator.Char(WXK_ESCAPE);
+        m_user.press(WXK_ESCAPE);
     });
 }
 
@@ -394,10 +416,119 @@ TEST_F(CommandOptionsDialog, StoreIsNeverRefusedWhateverTheFieldsHold)
                              "-packetload my*file.pck";
     m_folder.write(scriptName, "#!/bin/sh\r\n" + line);
 
-    const int result = runModal([this] { click(windowLabelled<wxButton>(m_dialog, "&Store")); });
+    const int result =
+        runModal([this] { m_user.click(windowLabelled<wxButton>(m_dialog, "&Store")); });
 
     EXPECT_EQ(result, wxID_OK);
     EXPECT_EQ(m_folder.read(scriptName), "#!/bin/sh\r\n" + line);
+}
+
+class MainWindowRunOptions : public testing::Test
+{
+protected:
+    MainWindowRunOptions()
+        : m_workingDirectory(m_folder.path()), m_frame(new LauncherFrame("Quorvane Launcher"))
+    {
+    }
+    ~MainWindowRunOptions() override
+    {
+        if (m_frame)
+            m_frame->Destroy();
+    }
+
+    std::vector<CommandOptions*> dialogs() const
+    {
+        std::vector<CommandOptions*> found;
+        for (wxWindow* child : m_frame->GetChildren())
+            if (auto dialog = dynamic_cast<CommandOptions*>(child))
+                found.push_back(dialog);
+        return found;
+    }
+
+    wxString panelText() const
+    {
+        for (wxWindow* child : m_frame->GetChildren())
+            if (auto panel = dynamic_cast<wxTextCtrl*>(child))
+                return panel->GetValue();
+        return "";
+    }
+
+    TempFolder m_folder;
+    ScopedWorkingDirectory m_workingDirectory;
+    LauncherFrame* m_frame;
+    User m_user;
+};
+
+TEST_F(MainWindowRunOptions, FirstShowMakesAHiddenDialogHoldingTheScript)
+{
+    m_folder.write(scriptName, "#!/bin/sh\r\nquorvane.exe -nocd");
+    EXPECT_TRUE(dialogs().empty());
+
+    m_frame->Show();
+
+    ASSERT_EQ(dialogs().size(), 1u);
+    CommandOptions* dialog = dialogs().front();
+    EXPECT_FALSE(dialog->IsShown());
+    const CommandOptionsControls controls(dialog);
+    EXPECT_EQ(controls.commandLine->GetValue(), "quorvane.exe -nocd");
+    EXPECT_EQ(controls.checkedFlags(), std::vector<wxString>{"Music files instead of CD"});
+    EXPECT_FALSE(panelText().Contains("launch.sh")) << panelText();
+}
+
+TEST_F(MainWindowRunOptions, WithoutAScriptTheFirstShowLogsOneErrorLine)
+{
+    m_frame->Show();
+
+    const wxArrayString lines = wxSplit(panelText(), '\n');
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const wxString& line) { return line.Contains("launch.sh"); }),
+              1)
+        << panelText();
+    EXPECT_TRUE(panelText().Contains(
+        ": Error: can't open file 'launch.sh' (error 2: No such file or directory)\n"))
+        << panelText();
+    EXPECT_FALSE(m_folder.exists(scriptName));
+}
+
+TEST_F(MainWindowRunOptions, EveryShowEventMakesADialogAndTheWindowDestroysThemAll)
+{
+    m_frame->Show();
+    m_frame->Hide();
+    m_frame->Show();
+    const std::vector<CommandOptions*> made = dialogs();
+    ASSERT_EQ(made.size(), 3u);
+    std::vector<wxWeakRef<CommandOptions>> alive(made.begin(), made.end());
+
+    std::exchange(m_frame, nullptr)->Destroy();
+    EXPECT_TRUE(yieldUntil([&] {
+        return std::none_of(alive.begin(), alive.end(), [](const auto& dialog) { return dialog; });
+    }));
+    EXPECT_FALSE(m_folder.exists(scriptName)) << "the hidden dialogs stored nothing";
+}
+
+TEST_F(MainWindowRunOptions, RunOptionsShowsTheDialogModallyAndItStoresTheLine)
+{
+    m_frame->Show();
+    ASSERT_TRUE(yieldUntil([this] { return m_frame->IsShownOnScreen(); }));
+    CommandOptions* dialog = dialogs().front();
+    AllowRealModal allow;
+    OnlyThisDialog hook(dialog);
+    bool wasModal = false;
+    dialog->Bind(wxEVT_SHOW, [&](wxShowEvent& event) {
+        event.Skip();
+        if (event.IsShown())
+            whenShown(dialog, [&] {
+                wasModal = dialog->IsModal();
+                m_user.focus(CommandOptionsControls(dialog).commandLine);
+                m_user.press(WXK_ESCAPE);
+            });
+    });
+
+    m_user.click(windowLabelled<wxButton>(m_frame, "Run &options"));
+
+    EXPECT_TRUE(yieldUntil([this] { return m_folder.exists(scriptName); }));
+    EXPECT_TRUE(wasModal);
+    EXPECT_EQ(m_folder.read(scriptName), "#!/bin/sh\r\nquorvane.exe");
 }
 
 } // namespace

@@ -6,7 +6,6 @@
 #include <optional>
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/file.h>
 #include <wx/panel.h>
 #include <wx/radiobox.h>
 #include <wx/radiobut.h>
@@ -82,12 +81,9 @@ const int maxSwitches = 10;
 const wxString launchScriptName = "launch.sh";
 const std::wstring commandLineDelimiters = L" \t\r\n";
 
-#ifdef __WXGTK__
-// There a borderless window loses its title bar as well.
+// A title bar and a sizing border, but no window menu and no close box. (wxBORDER_NONE would
+// take the title bar away on GTK.)
 const long dialogStyle = wxCAPTION | wxRESIZE_BORDER;
-#else
-const long dialogStyle = wxCAPTION | wxRESIZE_BORDER | wxBORDER_NONE;
-#endif
 
 template <size_t N> int indexIn(const wxString (&table)[N], const std::wstring& token)
 {
@@ -142,7 +138,8 @@ bool readFileBytes(const wxString& name, std::string& bytes)
 std::optional<wxString> commandLineOf(const std::string& script)
 {
     const std::string byteOrderMark = "\xEF\xBB\xBF";
-    size_t start = script.compare(0, byteOrderMark.size(), byteOrderMark) == 0 ? 3 : 0;
+    size_t start =
+        script.compare(0, byteOrderMark.size(), byteOrderMark) == 0 ? byteOrderMark.size() : 0;
     while (start < script.size()) {
         const size_t end = std::min(script.find_first_of("\r\n", start), script.size());
         const wxString line(script.data() + start, wxConvUTF8, end - start);

@@ -1,6 +1,7 @@
 #include "LauncherApp.h"
 
 #include "CommandOptions.h"
+#include "FilelistChecker.h"
 
 #include <wx/button.h>
 #include <wx/log.h>
@@ -73,6 +74,7 @@ LauncherFrame::LauncherFrame(const wxString& title)
 
     m_sourceFolder = wxGetHomeDir();
     m_gameFolder = wxGetCwd();
+    m_fileChecker = std::make_unique<FilelistChecker>();
 }
 
 LauncherFrame::~LauncherFrame()
@@ -88,6 +90,7 @@ LauncherFrame::~LauncherFrame()
 void LauncherFrame::onShow(wxShowEvent&)
 {
     m_commandOptions = new CommandOptions(this);
+    recheckBasicFiles();
     m_commandOptions->LoadOptions();
 }
 
@@ -109,8 +112,8 @@ void LauncherFrame::onLeftUp(wxMouseEvent&)
         ReleaseMouse();
 }
 
-// Another window took the pointer in the middle of a drag: the drag ends here, and the moves
-// that follow no longer reach the frame as captured ones.
+// A drag ends with the capture, however it was lost: onMouseMove moves the frame only while the
+// frame holds the capture.
 void LauncherFrame::onCaptureLost(wxMouseCaptureLostEvent&) {}
 
 void LauncherFrame::onExit(wxCommandEvent&)
@@ -121,4 +124,24 @@ void LauncherFrame::onExit(wxCommandEvent&)
 void LauncherFrame::onRunOptions(wxCommandEvent&)
 {
     m_commandOptions->ShowModal();
+    recheckBasicFiles();
+}
+
+void LauncherFrame::recheckBasicFiles()
+{
+    m_fileChecker->clearResults();
+    if (!m_fileChecker->verifyList(m_gameFolder.wc_str(), packageFiles)) {
+        wxLogMessage(
+            "Files which are supposed to be included in Quorvane package are not present.");
+        m_startButton->Enable(false);
+        return;
+    }
+    m_fileChecker->clearResults();
+    if (!m_fileChecker->verifyList(m_gameFolder.wc_str(), basicGameFiles)) {
+        wxLogMessage("Game files which have to be copied from original Qz are not present.");
+        m_startButton->Enable(false);
+        return;
+    }
+    m_startButton->Enable(true);
+    wxLogMessage("Ready to start the game.");
 }

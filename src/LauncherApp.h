@@ -2,9 +2,12 @@
 
 #include "wxImageFrame.h"
 
+#include <memory>
 #include <wx/app.h>
 
 class CommandOptions;
+class FilelistChecker;
+
 class wxButton;
 class wxLog;
 class wxTextCtrl;
@@ -27,6 +30,10 @@ private:
     void onExit(wxCommandEvent& event);
     void onRunOptions(wxCommandEvent& event);
 
+    // Enables "Sta&rt game" only when the package's files and the basic Tarnhollow files are
+    // present in the game folder, and says so in the message panel.
+    void recheckBasicFiles();
+
     wxButton* m_exitButton;
     wxButton* m_startButton;
     wxButton* m_installButton;
@@ -39,6 +46,7 @@ private:
     wxPoint m_dragOffset;
     wxString m_sourceFolder;
     wxString m_gameFolder;
+    std::unique_ptr<FilelistChecker> m_fileChecker;
     CommandOptions* m_commandOptions = nullptr;
 
     wxDECLARE_EVENT_TABLE();

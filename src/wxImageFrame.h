@@ -9,8 +9,8 @@
 class wxImageFrame : public wxFrame
 {
 public:
-    wxImageFrame(wxWindow* parent, wxWindowID id, const wxString& title,
-                 const wxString& imageFile, wxBitmapType imageType);
+    wxImageFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxString& imageFile,
+                 wxBitmapType imageType);
     ~wxImageFrame() override;
 
     void drawImage(wxDC& dc);

@@ -254,21 +254,21 @@ void PrintTo(CloseWay way, std::ostream* out)
     *out << (way == CloseWay::Store ? "Store" : way == CloseWay::Cancel ? "Cancel" : "Escape");
 }
 
+void closeDialog(User& user, wxDialog* dialog, CloseWay way)
+{
+    switch (way) {
+    case CloseWay::Store:
+        return user.click(windowLabelled<wxButton>(dialog, "&Store"));
+    case CloseWay::Cancel:
+        return user.click(windowLabelled<wxButton>(dialog, "&Cancel"));
+    case CloseWay::Escape:
+        user.focus(findWindow<wxTextCtrl>(dialog, [](wxTextCtrl*) { return true; }));
+        user.press(WXK_ESCAPE);
+    }
+}
+
 class ShowHideCycle : public CommandOptionsDialog, public testing::WithParamInterface<CloseWay>
 {
-protected:
-    void close()
-    {
-        switch (GetParam()) {
-        case CloseWay::Store:
-            return m_user.click(windowLabelled<wxButton>(m_dialog, "&Store"));
-        case CloseWay::Cancel:
-            return m_user.click(windowLabelled<wxButton>(m_dialog, "&Cancel"));
-        case CloseWay::Escape:
-            m_user.focus(m_controls.commandLine);
-            m_user.press(WXK_ESCAPE);
-        }
-    }
 };
 
 TEST_P(ShowHideCycle, ShowingLoadsTheScriptAndHidingStoresTheFieldsText)
@@ -281,7 +281,7 @@ TEST_P(ShowHideCycle, ShowingLoadsTheScriptAndHidingStoresTheFieldsText)
         m_user.typeAtEnd(m_controls.commandLine, " -ovim");
         EXPECT_TRUE(commandLineBecomes("quorvane.exe -nocd -ovim"))
             << "typed into the field, not recomposed: " << m_controls.commandLine->GetValue();
-        close();
+        closeDialog(m_user, m_dialog, GetParam());
     });
 
     EXPECT_EQ(result, GetParam() == CloseWay::Store ? wxID_OK : wxID_CANCEL);
@@ -423,6 +423,9 @@ TEST_F(CommandOptionsDialog, StoreIsNeverRefusedWhateverTheFieldsHold)
     EXPECT_EQ(m_folder.read(scriptName), "#!/bin/sh\r\n" + line);
 }
 
+const wxString missingPackage =
+    "Files which are supposed to be included in Quorvane package are not present.";
+
 class MainWindowRunOptions : public testing::Test
 {
 protected:
@@ -475,18 +478,18 @@ TEST_F(MainWindowRunOptions, FirstShowMakesAHiddenDialogHoldingTheScript)
     EXPECT_FALSE(panelText().Contains("launch.sh")) << panelText();
 }
 
-TEST_F(MainWindowRunOptions, WithoutAScriptTheFirstShowLogsOneErrorLine)
+TEST_F(MainWindowRunOptions, FirstShowLogsTheStatusCheckThenTheMissingScript)
 {
     m_frame->Show();
 
     const wxArrayString lines = wxSplit(panelText(), '\n');
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                            [](const wxString& line) { return line.Contains("launch.sh"); }),
-              1)
-        << panelText();
-    EXPECT_TRUE(panelText().Contains(
-        ": Error: can't open file 'launch.sh' (error 2: No such file or directory)\n"))
-        << panelText();
+    ASSERT_EQ(lines.size(), 4u) << panelText();
+    EXPECT_EQ(lines[0], "Initializing...");
+    EXPECT_TRUE(lines[1].EndsWith(": " + missingPackage)) << lines[1];
+    EXPECT_TRUE(lines[2].EndsWith(
+        ": Error: can't open file 'launch.sh' (error 2: No such file or directory)"))
+        << lines[2];
+    EXPECT_EQ(lines[3], "");
     EXPECT_FALSE(m_folder.exists(scriptName));
 }
 
@@ -506,29 +509,44 @@ TEST_F(MainWindowRunOptions, EveryShowEventMakesADialogAndTheWindowDestroysThemA
     EXPECT_FALSE(m_folder.exists(scriptName)) << "the hidden dialogs stored nothing";
 }
 
-TEST_F(MainWindowRunOptions, RunOptionsShowsTheDialogModallyAndItStoresTheLine)
+class RunOptionsButton : public MainWindowRunOptions, public testing::WithParamInterface<CloseWay>
 {
+};
+
+TEST_P(RunOptionsButton, ShowsTheDialogModallyThenAppendsOneStatusLine)
+{
+    m_folder.write(scriptName, "#!/bin/sh\r\nquorvane.exe -nocd");
     m_frame->Show();
     ASSERT_TRUE(yieldUntil([this] { return m_frame->IsShownOnScreen(); }));
     CommandOptions* dialog = dialogs().front();
+    const wxString before = panelText();
     AllowRealModal allow;
     OnlyThisDialog hook(dialog);
     bool wasModal = false;
+    wxString whileShown;
     dialog->Bind(wxEVT_SHOW, [&](wxShowEvent& event) {
         event.Skip();
         if (event.IsShown())
             whenShown(dialog, [&] {
                 wasModal = dialog->IsModal();
-                m_user.focus(CommandOptionsControls(dialog).commandLine);
-                m_user.press(WXK_ESCAPE);
+                whileShown = panelText();
+                closeDialog(m_user, dialog, GetParam());
             });
     });
 
     m_user.click(windowLabelled<wxButton>(m_frame, "Run &options"));
 
-    EXPECT_TRUE(yieldUntil([this] { return m_folder.exists(scriptName); }));
-    EXPECT_TRUE(wasModal);
-    EXPECT_EQ(m_folder.read(scriptName), "#!/bin/sh\r\nquorvane.exe");
+    EXPECT_TRUE(yieldUntil([&] { return wasModal && panelText() != before; }));
+    EXPECT_FALSE(dialog->IsShown());
+    EXPECT_EQ(whileShown, before) << "nothing logged before the dialog closes";
+    const wxString added = panelText().Mid(before.length());
+    EXPECT_EQ(added.Freq('\n'), 1) << added;
+    EXPECT_TRUE(added.EndsWith(": " + missingPackage + "\n")) << added;
+    EXPECT_EQ(m_folder.read(scriptName), "#!/bin/sh\r\nquorvane.exe -nocd");
 }
+
+INSTANTIATE_TEST_SUITE_P(CloseWays, RunOptionsButton,
+                         testing::Values(CloseWay::Store, CloseWay::Cancel, CloseWay::Escape),
+                         [](const auto& info) { return testing::PrintToString(info.param); });
 
 } // namespace

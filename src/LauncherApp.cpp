@@ -2,6 +2,7 @@
 
 #include "CommandOptions.h"
 #include "FilelistChecker.h"
+#include "GameSettings.h"
 
 #include <wx/button.h>
 #include <wx/log.h>
@@ -32,6 +33,7 @@ wxBEGIN_EVENT_TABLE(LauncherFrame, wxImageFrame)
     EVT_MOTION(LauncherFrame::onMouseMove)
     EVT_MOUSE_CAPTURE_LOST(LauncherFrame::onCaptureLost)
     EVT_BUTTON(wxID_EXIT, LauncherFrame::onExit)
+    EVT_BUTTON(wxID_PROPERTIES, LauncherFrame::onSettings)
     EVT_BUTTON(wxID_PREFERENCES, LauncherFrame::onRunOptions)
 wxEND_EVENT_TABLE()
 
@@ -119,6 +121,17 @@ void LauncherFrame::onCaptureLost(wxMouseCaptureLostEvent&) {}
 void LauncherFrame::onExit(wxCommandEvent&)
 {
     Close(true);
+}
+
+void LauncherFrame::onSettings(wxCommandEvent&)
+{
+    GameSettings settings(this);
+    settings.ShowModal();
+    // Destroy queues the dialog for deletion and its destructor, at the end of this scope, takes
+    // it off the queue again: nothing in between may run an event loop. The file is written by
+    // that destructor, after the status check.
+    settings.Destroy();
+    recheckBasicFiles();
 }
 
 void LauncherFrame::onRunOptions(wxCommandEvent&)

@@ -28,6 +28,7 @@ private:
     void onLeftUp(wxMouseEvent& event);
     void onCaptureLost(wxMouseCaptureLostEvent& event);
     void onExit(wxCommandEvent& event);
+    void onSettings(wxCommandEvent& event);
     void onRunOptions(wxCommandEvent& event);
 
     // Enables "Sta&rt game" only when the package's files and the basic Tarnhollow files are

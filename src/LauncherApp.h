@@ -5,6 +5,7 @@
 #include <memory>
 #include <wx/app.h>
 
+class CommandOptions;
 class FilelistChecker;
 
 class wxButton;
@@ -21,12 +22,14 @@ public:
     ~LauncherFrame() override;
 
 private:
+    void onShow(wxShowEvent& event);
     void onLeftDown(wxMouseEvent& event);
     void onMouseMove(wxMouseEvent& event);
     void onLeftUp(wxMouseEvent& event);
     void onCaptureLost(wxMouseCaptureLostEvent& event);
     void onExit(wxCommandEvent& event);
     void onSettings(wxCommandEvent& event);
+    void onRunOptions(wxCommandEvent& event);
 
     // Enables "Sta&rt game" only when the package's files and the basic Tarnhollow files are
     // present in the game folder, and says so in the message panel.
@@ -53,6 +56,7 @@ private:
     wxString m_sourceFolder;
     wxString m_gameFolder;
     std::unique_ptr<FilelistChecker> m_fileChecker;
+    CommandOptions* m_commandOptions = nullptr;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -1,5 +1,6 @@
 #include "LauncherApp.h"
 
+#include "CommandOptions.h"
 #include "FilelistChecker.h"
 #include "GameSettings.h"
 #include "platform/CommandInterpreter.h"
@@ -30,14 +31,17 @@ bool LauncherApp::OnInit()
 }
 
 wxBEGIN_EVENT_TABLE(LauncherFrame, wxImageFrame)
+    EVT_SHOW(LauncherFrame::onShow)
     EVT_LEFT_DOWN(LauncherFrame::onLeftDown)
     EVT_LEFT_UP(LauncherFrame::onLeftUp)
     EVT_MOTION(LauncherFrame::onMouseMove)
     EVT_MOUSE_CAPTURE_LOST(LauncherFrame::onCaptureLost)
     EVT_BUTTON(wxID_EXIT, LauncherFrame::onExit)
     EVT_BUTTON(wxID_ABOUT, LauncherFrame::onAbout)
+    EVT_BUTTON(wxID_OPEN, LauncherFrame::onStartGame)
     EVT_BUTTON(wxID_SETUP, LauncherFrame::onInstall)
     EVT_BUTTON(wxID_PROPERTIES, LauncherFrame::onSettings)
+    EVT_BUTTON(wxID_PREFERENCES, LauncherFrame::onRunOptions)
     EVT_BUTTON(wxID_HELP, LauncherFrame::onReadme)
     EVT_BUTTON(wxID_INDEX, LauncherFrame::onLogFile)
 wxEND_EVENT_TABLE()
@@ -109,6 +113,17 @@ LauncherFrame::~LauncherFrame()
 {
     // Before the panel goes, so that nothing is appended to it while it is being destroyed.
     delete wxLog::SetActiveTarget(m_previousLogTarget);
+    if (m_commandOptions)
+        m_commandOptions->Destroy();
+}
+
+// Runs on every show event, shown or hidden alike; a dialog made by an earlier one stays a
+// hidden child until the frame goes.
+void LauncherFrame::onShow(wxShowEvent&)
+{
+    m_commandOptions = new CommandOptions(this);
+    recheckBasicFiles();
+    m_commandOptions->LoadOptions();
 }
 
 void LauncherFrame::onLeftDown(wxMouseEvent& event)
@@ -146,6 +161,12 @@ void LauncherFrame::onSettings(wxCommandEvent&)
     // it off the queue again: nothing in between may run an event loop. The file is written by
     // that destructor, after the status check.
     settings.Destroy();
+    recheckBasicFiles();
+}
+
+void LauncherFrame::onRunOptions(wxCommandEvent&)
+{
+    m_commandOptions->ShowModal();
     recheckBasicFiles();
 }
 
@@ -228,6 +249,11 @@ void LauncherFrame::copyGameFiles()
 std::wstring LauncherFrame::startCommandPrefix() const
 {
     return L"start /b /i";
+}
+
+void LauncherFrame::onStartGame(wxCommandEvent&)
+{
+    handOver(startCommandPrefix() + L" " + m_commandOptions->GetGameCommandLine());
 }
 
 void LauncherFrame::onReadme(wxCommandEvent&)

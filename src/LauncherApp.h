@@ -6,6 +6,7 @@
 #include <string>
 #include <wx/app.h>
 
+class CommandOptions;
 class FilelistChecker;
 
 class wxButton;
@@ -22,12 +23,15 @@ public:
     ~LauncherFrame() override;
 
 private:
+    void onShow(wxShowEvent& event);
     void onLeftDown(wxMouseEvent& event);
     void onMouseMove(wxMouseEvent& event);
     void onLeftUp(wxMouseEvent& event);
     void onCaptureLost(wxMouseCaptureLostEvent& event);
     void onExit(wxCommandEvent& event);
     void onSettings(wxCommandEvent& event);
+    void onRunOptions(wxCommandEvent& event);
+    void onStartGame(wxCommandEvent& event);
     void onReadme(wxCommandEvent& event);
     void onLogFile(wxCommandEvent& event);
     void onAbout(wxCommandEvent& event);
@@ -60,6 +64,7 @@ private:
     wxString m_sourceFolder;
     wxString m_gameFolder;
     std::unique_ptr<FilelistChecker> m_fileChecker;
+    CommandOptions* m_commandOptions = nullptr;
 
     wxDECLARE_EVENT_TABLE();
 };

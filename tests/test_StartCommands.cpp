@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <wx/testing.h>
 
+#include <clocale>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,19 @@ private:
     MessageBoxSeen* m_seen;
 };
 
+class ScopedCharacterSet
+{
+public:
+    explicit ScopedCharacterSet(const char* locale) : m_previous(std::setlocale(LC_CTYPE, nullptr))
+    {
+        std::setlocale(LC_CTYPE, locale);
+    }
+    ~ScopedCharacterSet() { std::setlocale(LC_CTYPE, m_previous.c_str()); }
+
+private:
+    std::string m_previous;
+};
+
 // The launcher's main window in a game folder, with the commands it hands to the command
 // interpreter caught instead of run.
 class StartCommandsTest : public testing::Test
@@ -62,6 +76,11 @@ protected:
         wxCommandEvent event(wxEVT_BUTTON, id);
         event.SetEventObject(frame);
         frame->ProcessWindowEvent(event);
+    }
+
+    void writeLaunchScript(const std::string& commandLine)
+    {
+        game.write("launch.sh", "#!/bin/sh\r\n" + commandLine);
     }
 
     TempFolder game;
@@ -111,4 +130,43 @@ TEST_F(StartCommandsTest, TheAboutBoxNamesTheFrameworkFirstAndTheSystemSecond)
     EXPECT_TRUE(seen.style & wxOK);
     EXPECT_EQ(seen.parent, frame);
     EXPECT_TRUE(handedOver.empty());
+}
+
+TEST_F(StartCommandsTest, StartGameRunsTheLaunchScriptsCommandLineAsItIsAtEachClick)
+{
+    writeLaunchScript("quorvane.exe -nointro");
+    frame->Show();
+    LogCapture log;
+    click(wxID_OPEN);
+    writeLaunchScript("quorvane_hvlog.exe -fps 25 -nocd");
+    click(wxID_OPEN);
+    click(wxID_OPEN);
+    EXPECT_EQ(handedOver,
+              (std::vector<std::string>{"start /b /i quorvane.exe -nointro",
+                                        "start /b /i quorvane_hvlog.exe -fps 25 -nocd",
+                                        "start /b /i quorvane_hvlog.exe -fps 25 -nocd"}));
+    EXPECT_EQ(log.text(), "");
+}
+
+TEST_F(StartCommandsTest, ACommandLineTheCharacterSetCannotHoldIsHandedOverEmpty)
+{
+    struct Case
+    {
+        const char* locale;
+        std::string command;
+    };
+    const Case cases[] = {
+        {"C", ""},
+        {"C.UTF-8", "start /b /i quorvane.exe -packetload Zo\xc3\xab.pkt"},
+    };
+    writeLaunchScript("quorvane.exe -packetload Zo\xc3\xab.pkt");
+    frame->Show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        ScopedCharacterSet characterSet(c.locale);
+        ASSERT_TRUE(std::setlocale(LC_CTYPE, nullptr) == std::string(c.locale));
+        handedOver.clear();
+        click(wxID_OPEN);
+        EXPECT_EQ(handedOver, std::vector<std::string>{c.command});
+    }
 }

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Starting programs from the real launcher: "R&eadme" and "&Log file" open their file with the
-# "notepad.exe" found on PATH, started in the game folder.
+# Starting programs from the real launcher in a game folder with the Tarnhollow files in place:
+# "Sta&rt game" runs the stand-in game with the command line of "launch.sh" as it is at each
+# click (the game appends its arguments to "quorvane.log"); "R&eadme" and "&Log file" open
+# their file with the "notepad.exe" found on PATH, started in the game folder.
 # shellcheck source=lib.sh
 source "$E2E_LIB"
 
 e2e_game_folder
+cp -R "$TARNHOLLOW_DIR/." "$GAME_DIR"
+printf '#!/bin/sh\r\nquorvane.exe -nointro -fps 25' >"$GAME_DIR/launch.sh"
 mkdir "$E2E_TMP/bin"
 cat >"$E2E_TMP/bin/notepad.exe" <<END
 #!/bin/sh
@@ -13,20 +17,30 @@ END
 chmod +x "$E2E_TMP/bin/notepad.exe"
 export PATH="$E2E_TMP/bin:$PATH"
 
-e2e_start_launcher
-
-opened_lines() {
-    [ "$(wc -l <"$E2E_TMP/notepad.log" 2>/dev/null || echo 0)" -ge "$1" ]
+lines_in() {
+    [ "$(wc -l <"$1" 2>/dev/null || echo 0)" -ge "$2" ]
 }
 
+e2e_start_launcher
+
+e2e_click_button "Sta&rt game"
+e2e_wait_until "the game's first start" -- lines_in "$GAME_DIR/quorvane.log" 1
+# Another click in between: xdotool waits for a pointer motion that never comes when it is
+# asked to move the pointer where it already is.
 e2e_click_button "R&eadme"
-e2e_wait_until "notepad.exe to open the readme" -- opened_lines 1
+e2e_wait_until "notepad.exe to open the readme" -- lines_in "$E2E_TMP/notepad.log" 1
+printf '#!/bin/sh\nquorvane.exe -nocd $(touch pwned);x\n' >"$GAME_DIR/launch.sh"
+e2e_click_button "Sta&rt game"
+e2e_wait_until "the game's second start" -- lines_in "$GAME_DIR/quorvane.log" 2
+printf -- '-nointro -fps 25\n-nocd $(touch pwned);x\n' >"$E2E_TMP/expected.log"
+e2e_expect_same_file "$E2E_TMP/expected.log" "$GAME_DIR/quorvane.log"
+[ ! -e "$GAME_DIR/pwned" ] || e2e_fail "the game's command line went through a shell"
+
 e2e_click_button "&Log file"
-e2e_wait_until "notepad.exe to open the log" -- opened_lines 2
-expected="quorvane_readme.txt in $GAME_DIR
-quorvane.log in $GAME_DIR"
-[ "$(cat "$E2E_TMP/notepad.log")" = "$expected" ] ||
-    e2e_fail "notepad.exe was started as: $(cat "$E2E_TMP/notepad.log")"
+e2e_wait_until "notepad.exe to open the log" -- lines_in "$E2E_TMP/notepad.log" 2
+printf '%s in %s\n' quorvane_readme.txt "$GAME_DIR" quorvane.log "$GAME_DIR" \
+    >"$E2E_TMP/expected-notepad.log"
+e2e_expect_same_file "$E2E_TMP/expected-notepad.log" "$E2E_TMP/notepad.log"
 
 e2e_click_button "E&xit"
 e2e_expect_exit 0

@@ -11,7 +11,6 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -99,7 +98,6 @@ private:
 
 struct MessageBoxSeen
 {
-    bool shown = false;
     wxString message;
     wxString caption;
     long style = 0;
@@ -114,7 +112,6 @@ public:
 protected:
     int OnInvoked(wxMessageDialog* dialog) const override
     {
-        m_seen->shown = true;
         m_seen->message = dialog->GetMessage();
         m_seen->caption = dialog->GetTitle();
         m_seen->style = dialog->GetMessageDialogStyle();
@@ -355,6 +352,7 @@ TEST_F(CommandInterpreterTest, AProgramThatCannotBeStartedIsReportedInABoxAndOnS
         wxTEST_DIALOG(result = CommandInterpreter::execute(c.command), ExpectMessageBox(&seen));
         EXPECT_EQ(result, 1);
         EXPECT_EQ(seen.message, c.message);
+        EXPECT_EQ(seen.caption, "Start");
         EXPECT_TRUE(seen.style & wxICON_ERROR);
         EXPECT_EQ(stderrText.text(), std::string(c.message) + "\n");
         EXPECT_EQ(log.text(), "");

@@ -63,12 +63,15 @@ E2E_WINDOW=
 GAME_DIR=
 TARNHOLLOW_DIR=
 
+# Process groups of every launcher started: each leads its own, with what it started in turn.
+E2E_GROUPS=()
+
 e2e_cleanup() {
-    if [ -n "$LAUNCHER_PID" ]; then
-        # The launcher leads its own process group, so this reaches what it started too.
-        kill -KILL -- "-$LAUNCHER_PID" 2>/dev/null || true
-        wait "$LAUNCHER_PID" 2>/dev/null || true
-    fi
+    local group
+    for group in "${E2E_GROUPS[@]}"; do
+        kill -KILL -- "-$group" 2>/dev/null || true
+    done
+    [ -z "$LAUNCHER_PID" ] || wait "$LAUNCHER_PID" 2>/dev/null || true
     chmod -R u+rwX "$E2E_TMP" 2>/dev/null || true
     rm -rf "$E2E_TMP"
 }
@@ -129,6 +132,7 @@ e2e_spawn_launcher() {
     [ -z "$LAUNCHER_PID" ] || e2e_fail "the launcher is already running"
     (cd "$GAME_DIR" && exec setsid "$LAUNCHER" "$@") >"$E2E_OUTPUT" 2>&1 </dev/null &
     LAUNCHER_PID=$!
+    E2E_GROUPS+=("$LAUNCHER_PID")
 }
 
 e2e_start_launcher() {

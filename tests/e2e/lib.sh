@@ -10,7 +10,9 @@
 #                                  $TARNHOLLOW_DIR (a copy of the demo Tarnhollow files)
 #   e2e_start_launcher [ARG...]    start the launcher in $GAME_DIR, wait for its main window,
 #                                  set $LAUNCHER_PID and $LAUNCHER_WINDOW
+#   e2e_spawn_launcher [ARG...]    start it without waiting for a window (sets $LAUNCHER_PID)
 #   e2e_run_launcher [ARG...]      start it, wait for its exit; sets $LAUNCHER_STATUS
+#                                  (the launcher's output is in the file $E2E_OUTPUT)
 #   e2e_click_button LABEL         click a main-window button ("E&xit", "Sta&rt game", ...)
 #   e2e_click WINDOW X Y           click at client coordinates of a window
 #   e2e_wait_window NAME [--not WINDOW] [TIMEOUT]
@@ -27,9 +29,11 @@
 #   e2e_expect_exit STATUS [TIMEOUT]
 #   e2e_geometry WINDOW            print "X Y WIDTH HEIGHT" of the window on the screen
 #   e2e_screen_size                print "WIDTH HEIGHT" of the screen
-#   e2e_screenshot NAME [WINDOW]   save the screen (or one window) as $E2E_ARTIFACTS/NAME.png
-#                                  and print the file's path
+#   e2e_screenshot NAME [WINDOW]   save the screen (or one window) in $E2E_ARTIFACTS, named
+#                                  after the test and NAME, and print the file's path
 #   e2e_expect_same_file EXPECTED ACTUAL
+#   e2e_expect_content FILE TEXT   the file holds exactly the text; write line ends as $'\n'
+# $E2E_TMP is a scratch folder of the test, removed with the game folder.
 #   e2e_fail MESSAGE               end the test as failed, with a screenshot and the launcher's
 #                                  output
 # At exit the launcher and everything it started are killed and the temporary folder removed.
@@ -59,12 +63,15 @@ E2E_WINDOW=
 GAME_DIR=
 TARNHOLLOW_DIR=
 
+# Process groups of every launcher started: each leads its own, with what it started in turn.
+E2E_GROUPS=()
+
 e2e_cleanup() {
-    if [ -n "$LAUNCHER_PID" ]; then
-        # The launcher leads its own process group, so this reaches what it started too.
-        kill -KILL -- "-$LAUNCHER_PID" 2>/dev/null || true
-        wait "$LAUNCHER_PID" 2>/dev/null || true
-    fi
+    local group
+    for group in "${E2E_GROUPS[@]}"; do
+        kill -KILL -- "-$group" 2>/dev/null || true
+    done
+    [ -z "$LAUNCHER_PID" ] || wait "$LAUNCHER_PID" 2>/dev/null || true
     chmod -R u+rwX "$E2E_TMP" 2>/dev/null || true
     rm -rf "$E2E_TMP"
 }
@@ -125,6 +132,7 @@ e2e_spawn_launcher() {
     [ -z "$LAUNCHER_PID" ] || e2e_fail "the launcher is already running"
     (cd "$GAME_DIR" && exec setsid "$LAUNCHER" "$@") >"$E2E_OUTPUT" 2>&1 </dev/null &
     LAUNCHER_PID=$!
+    E2E_GROUPS+=("$LAUNCHER_PID")
 }
 
 e2e_start_launcher() {
@@ -205,7 +213,7 @@ e2e_type() {
 }
 
 e2e_click() {
-    xdotool mousemove --window "$1" --sync "$2" "$3" click 1
+    xdotool mousemove --window "$1" "$2" "$3" click 1
 }
 
 # Top-left corners of the main window's buttons, in client coordinates; each is 96 x 30.
@@ -252,4 +260,10 @@ e2e_screenshot() {
 e2e_expect_same_file() {
     [ -f "$2" ] || e2e_fail "$2 is missing"
     cmp -s "$1" "$2" || e2e_fail "$2 differs from $1: $(cmp "$1" "$2" 2>&1 || true)"
+}
+
+e2e_expect_content() {
+    [ -f "$1" ] || e2e_fail "$1 is missing"
+    cmp -s "$1" <(printf '%s' "$2") ||
+        e2e_fail "$1 holds $(od -c "$1" | head -5) instead of $(printf '%s' "$2" | od -c | head -5)"
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Start-up of the real launcher: one undecorated 480 x 360 main window centred on the screen,
 # showing the picture; "E&xit" ends the process with status 0; the help switch and an unknown
-# argument end it with the usage text and no window.
+# argument end it with the usage text and no window, while "--verbose" is accepted.
 # shellcheck source=lib.sh
 source "$E2E_LIB"
 
@@ -49,6 +49,11 @@ fi
 
 e2e_wait_until "the picture to be shown around the controls" -- picture_on_screen
 
+e2e_click_button "E&xit"
+e2e_expect_exit 0
+
+# The framework's verbose switch is accepted.
+e2e_start_launcher --verbose
 e2e_click_button "E&xit"
 e2e_expect_exit 0
 

@@ -25,22 +25,18 @@ e2e_start_launcher
 
 e2e_click_button "Sta&rt game"
 e2e_wait_until "the game's first start" -- lines_in "$GAME_DIR/quorvane.log" 1
-# Another click in between: xdotool waits for a pointer motion that never comes when it is
-# asked to move the pointer where it already is.
-e2e_click_button "R&eadme"
-e2e_wait_until "notepad.exe to open the readme" -- lines_in "$E2E_TMP/notepad.log" 1
 printf '#!/bin/sh\nquorvane.exe -nocd $(touch pwned);x\n' >"$GAME_DIR/launch.sh"
 e2e_click_button "Sta&rt game"
 e2e_wait_until "the game's second start" -- lines_in "$GAME_DIR/quorvane.log" 2
-printf -- '-nointro -fps 25\n-nocd $(touch pwned);x\n' >"$E2E_TMP/expected.log"
-e2e_expect_same_file "$E2E_TMP/expected.log" "$GAME_DIR/quorvane.log"
+e2e_expect_content "$GAME_DIR/quorvane.log" $'-nointro -fps 25\n-nocd $(touch pwned);x\n'
 [ ! -e "$GAME_DIR/pwned" ] || e2e_fail "the game's command line went through a shell"
 
+e2e_click_button "R&eadme"
+e2e_wait_until "notepad.exe to open the readme" -- lines_in "$E2E_TMP/notepad.log" 1
 e2e_click_button "&Log file"
 e2e_wait_until "notepad.exe to open the log" -- lines_in "$E2E_TMP/notepad.log" 2
-printf '%s in %s\n' quorvane_readme.txt "$GAME_DIR" quorvane.log "$GAME_DIR" \
-    >"$E2E_TMP/expected-notepad.log"
-e2e_expect_same_file "$E2E_TMP/expected-notepad.log" "$E2E_TMP/notepad.log"
+e2e_expect_content "$E2E_TMP/notepad.log" \
+    "quorvane_readme.txt in $GAME_DIR"$'\n'"quorvane.log in $GAME_DIR"$'\n'
 
 e2e_click_button "E&xit"
 e2e_expect_exit 0

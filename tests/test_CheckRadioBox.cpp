@@ -66,16 +66,14 @@ private:
     wxDECLARE_EVENT_TABLE();
 };
 
-// clang-format off
 wxBEGIN_EVENT_TABLE(GroupDialog, wxDialog)
     EVT_RADIOBOX(groupId, GroupDialog::onGroupChanged)
     EVT_CHECKBOX(wxID_ANY, GroupDialog::onCheckBox)
 wxEND_EVENT_TABLE()
-    // clang-format on
 
-    // The group's windows as its inner panel holds them: one grid cell per entry (a check box, or a
-    // sub-panel with a check box and a field), in entry order.
-    struct Entries
+// The group's windows as its inner panel holds them: one grid cell per entry (a check box, or a
+// sub-panel with a check box and a field), in entry order.
+struct Entries
 {
     std::vector<wxWindow*> cells;
     std::vector<wxCheckBox*> boxes;

@@ -1,3 +1,4 @@
+#include "MessageBoxRecorder.h"
 #include "TempFolder.h"
 #include "WxTestSupport.h"
 #include "platform/CommandInterpreter.h"
@@ -94,32 +95,6 @@ public:
 
 private:
     int m_saved;
-};
-
-struct MessageBoxSeen
-{
-    wxString message;
-    wxString caption;
-    long style = 0;
-};
-
-// Answers a message box with OK and keeps what it showed.
-class ExpectMessageBox : public wxExpectModalBase<wxMessageDialog, ExpectMessageBox>
-{
-public:
-    explicit ExpectMessageBox(MessageBoxSeen* seen) : m_seen(seen) {}
-
-protected:
-    int OnInvoked(wxMessageDialog* dialog) const override
-    {
-        m_seen->message = dialog->GetMessage();
-        m_seen->caption = dialog->GetTitle();
-        m_seen->style = dialog->GetMessageDialogStyle();
-        return wxID_OK;
-    }
-
-private:
-    MessageBoxSeen* m_seen;
 };
 
 struct ProcessStatus

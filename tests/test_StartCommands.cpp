@@ -1,4 +1,5 @@
 #include "LauncherApp.h"
+#include "MessageBoxRecorder.h"
 #include "TempFolder.h"
 #include "WxTestSupport.h"
 #include "platform/CommandInterpreter.h"
@@ -11,34 +12,6 @@
 #include <vector>
 
 namespace {
-
-struct MessageBoxSeen
-{
-    wxString message;
-    wxString caption;
-    long style = 0;
-    wxWindow* parent = nullptr;
-};
-
-// Answers a message box with OK and keeps what it showed.
-class ExpectMessageBox : public wxExpectModalBase<wxMessageDialog, ExpectMessageBox>
-{
-public:
-    explicit ExpectMessageBox(MessageBoxSeen* seen) : m_seen(seen) {}
-
-protected:
-    int OnInvoked(wxMessageDialog* dialog) const override
-    {
-        m_seen->message = dialog->GetMessage();
-        m_seen->caption = dialog->GetTitle();
-        m_seen->style = dialog->GetMessageDialogStyle();
-        m_seen->parent = dialog->GetParent();
-        return wxID_OK;
-    }
-
-private:
-    MessageBoxSeen* m_seen;
-};
 
 class ScopedCharacterSet
 {

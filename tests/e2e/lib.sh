@@ -63,7 +63,8 @@ E2E_WINDOW=
 GAME_DIR=
 TARNHOLLOW_DIR=
 
-# Process groups of every launcher started: each leads its own, with what it started in turn.
+# Process groups of every launcher started. Programs the launcher starts run in sessions of their
+# own and are not reached by these; the stand-ins used by the tests end by themselves.
 E2E_GROUPS=()
 
 e2e_cleanup() {

@@ -99,11 +99,24 @@ wxPanel* newRowPanel(wxWindow* parent)
                        wxTAB_TRAVERSAL | wxNO_BORDER);
 }
 
-wxTextCtrl* newValueField(wxWindow* parent, const wxString& text, int width,
-                          const wxValidator& validator)
+// A captioned group of a row, its items one under the other.
+std::pair<wxStaticBox*, wxStaticBoxSizer*> addGroup(wxWindow* panel, wxSizer* row,
+                                                    const wxString& label)
 {
-    return new wxTextCtrl(parent, optionId, text, wxDefaultPosition, wxSize(width, -1), 0,
-                          validator);
+    auto box = new wxStaticBox(panel, wxID_ANY, label);
+    auto sizer = new wxStaticBoxSizer(box, wxVERTICAL);
+    row->Add(sizer, 1, wxEXPAND);
+    return {box, sizer};
+}
+
+wxRadioButton* addPacketMode(wxStaticBox* box, wxSizer* sizer, const wxString& label, long style,
+                             int tip)
+{
+    auto button = new wxRadioButton(box, optionId, label, wxDefaultPosition, wxDefaultSize, style);
+    button->SetToolTip(commandOptionTips[tip]);
+    button->SetValue(false);
+    sizer->Add(button, 0, wxALIGN_CENTER_VERTICAL);
+    return button;
 }
 
 wxIntegerValidator<long> numberValidator(long min, long max)
@@ -205,32 +218,14 @@ CommandOptions::CommandOptions(wxWindow* parent)
     auto speedPanel = newRowPanel(this);
     auto speedSizer = new wxBoxSizer(wxHORIZONTAL);
     {
-        auto box = new wxStaticBox(speedPanel, wxID_ANY, "Game speed");
-        auto sizer = new wxStaticBoxSizer(box, wxVERTICAL);
-        m_fpsCheck = new wxCheckBox(box, optionId, valueOptionLabels[fpsOption]);
-        m_fpsCheck->SetToolTip(commandOptionTips[4]);
-        m_fpsCheck->SetValue(false);
-        sizer->Add(m_fpsCheck);
-        m_fpsText = newValueField(box, "20", 64, numberValidator(1, 10000));
-        m_fpsText->SetToolTip(commandOptionTips[4]);
-        sizer->Add(m_fpsText, 0, wxALIGN_RIGHT);
-        m_fpsText->Connect(wxEVT_KEY_UP, wxKeyEventHandler(CommandOptions::OnValueKeyUp), nullptr,
-                           this);
-        speedSizer->Add(sizer, 1, wxEXPAND);
+        auto [box, sizer] = addGroup(speedPanel, speedSizer, "Game speed");
+        m_fpsCheck = AddOptionCheck(box, sizer, fpsOption, 4);
+        m_fpsText = AddValueField(box, sizer, "20", 64, numberValidator(1, 10000), 4);
     }
     {
-        auto box = new wxStaticBox(speedPanel, wxID_ANY, "Controlled players");
-        auto sizer = new wxStaticBoxSizer(box, wxVERTICAL);
-        m_humanCheck = new wxCheckBox(box, optionId, valueOptionLabels[humanOption]);
-        m_humanCheck->SetToolTip(commandOptionTips[5]);
-        m_humanCheck->SetValue(false);
-        sizer->Add(m_humanCheck);
-        m_humanText = newValueField(box, "0", 64, numberValidator(0, 5));
-        m_humanText->SetToolTip(commandOptionTips[5]);
-        sizer->Add(m_humanText, 0, wxALIGN_RIGHT);
-        m_humanText->Connect(wxEVT_KEY_UP, wxKeyEventHandler(CommandOptions::OnValueKeyUp), nullptr,
-                             this);
-        speedSizer->Add(sizer, 1, wxEXPAND);
+        auto [box, sizer] = addGroup(speedPanel, speedSizer, "Controlled players");
+        m_humanCheck = AddOptionCheck(box, sizer, humanOption, 5);
+        m_humanText = AddValueField(box, sizer, "0", 64, numberValidator(0, 5), 5);
     }
     speedSizer->SetMinSize(460, 64);
     speedPanel->SetSizer(speedSizer);
@@ -239,47 +234,25 @@ CommandOptions::CommandOptions(wxWindow* parent)
     auto networkPanel = newRowPanel(this);
     auto networkSizer = new wxBoxSizer(wxHORIZONTAL);
     {
-        auto box = new wxStaticBox(networkPanel, wxID_ANY, "Multiplayer peers");
-        auto sizer = new wxStaticBoxSizer(box, wxVERTICAL);
-        m_sessionsCheck = new wxCheckBox(box, optionId, valueOptionLabels[sessionsOption]);
-        m_sessionsCheck->SetToolTip(commandOptionTips[6]);
-        m_sessionsCheck->SetValue(false);
-        sizer->Add(m_sessionsCheck);
-        m_sessionsText = newValueField(box, "192.168.0.1:5555", 216,
-                                       charListValidator("abcdefABCDEF0123456789-_.:/;"));
-        m_sessionsText->SetToolTip(commandOptionTips[6]);
-        sizer->Add(m_sessionsText, 0, wxALIGN_RIGHT);
-        m_sessionsText->Connect(wxEVT_KEY_UP, wxKeyEventHandler(CommandOptions::OnValueKeyUp),
-                                nullptr, this);
-        networkSizer->Add(sizer, 1, wxEXPAND);
+        auto [box, sizer] = addGroup(networkPanel, networkSizer, "Multiplayer peers");
+        m_sessionsCheck = AddOptionCheck(box, sizer, sessionsOption, 6);
+        m_sessionsText = AddValueField(box, sizer, "192.168.0.1:5555", 216,
+                                       charListValidator("abcdefABCDEF0123456789-_.:/;"), 6);
     }
     {
-        auto box = new wxStaticBox(networkPanel, wxID_ANY, "Packet files");
-        auto sizer = new wxStaticBoxSizer(box, wxVERTICAL);
+        auto [box, sizer] = addGroup(networkPanel, networkSizer, "Packet files");
         auto modeSizer = new wxBoxSizer(wxHORIZONTAL);
-        m_packetNoneButton =
-            new wxRadioButton(box, optionId, "None", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
-        m_packetNoneButton->SetToolTip(commandOptionTips[9]);
-        m_packetNoneButton->SetValue(false);
-        modeSizer->Add(m_packetNoneButton, 0, wxALIGN_CENTER_VERTICAL);
-        m_packetLoadButton = new wxRadioButton(box, optionId, valueOptionLabels[packetLoadOption]);
-        m_packetLoadButton->SetToolTip(commandOptionTips[7]);
-        m_packetLoadButton->SetValue(false);
-        modeSizer->Add(m_packetLoadButton, 0, wxALIGN_CENTER_VERTICAL);
-        m_packetSaveButton = new wxRadioButton(box, optionId, valueOptionLabels[packetSaveOption]);
-        m_packetSaveButton->SetToolTip(commandOptionTips[8]);
-        m_packetSaveButton->SetValue(false);
-        modeSizer->Add(m_packetSaveButton, 0, wxALIGN_CENTER_VERTICAL);
+        m_packetNoneButton = addPacketMode(box, modeSizer, "None", wxRB_GROUP, 9);
+        m_packetLoadButton =
+            addPacketMode(box, modeSizer, valueOptionLabels[packetLoadOption], 0, 7);
+        m_packetSaveButton =
+            addPacketMode(box, modeSizer, valueOptionLabels[packetSaveOption], 0, 8);
         sizer->Add(modeSizer, 1, wxEXPAND);
-        m_packetFileText = newValueField(
-            box, "reply.pck", 216,
+        m_packetFileText = AddValueField(
+            box, sizer, "reply.pck", 216,
             charListValidator("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
-                              "-+_.:/\\[];"));
-        m_packetFileText->SetToolTip(commandOptionTips[9]);
-        sizer->Add(m_packetFileText, 0, wxALIGN_RIGHT);
-        m_packetFileText->Connect(wxEVT_KEY_UP, wxKeyEventHandler(CommandOptions::OnValueKeyUp),
-                                  nullptr, this);
-        networkSizer->Add(sizer, 1, wxEXPAND);
+                              "-+_.:/\\[];"),
+            9);
     }
     networkSizer->SetMinSize(460, 64);
     networkPanel->SetSizer(networkSizer);
@@ -305,6 +278,27 @@ CommandOptions::CommandOptions(wxWindow* parent)
 }
 
 CommandOptions::~CommandOptions() = default;
+
+wxCheckBox* CommandOptions::AddOptionCheck(wxStaticBox* box, wxSizer* sizer, int option, int tip)
+{
+    auto check = new wxCheckBox(box, optionId, valueOptionLabels[option]);
+    check->SetToolTip(commandOptionTips[tip]);
+    check->SetValue(false);
+    sizer->Add(check);
+    return check;
+}
+
+// Every key released in a value field recomposes the command line.
+wxTextCtrl* CommandOptions::AddValueField(wxStaticBox* box, wxSizer* sizer, const wxString& text,
+                                          int width, const wxValidator& validator, int tip)
+{
+    auto field =
+        new wxTextCtrl(box, optionId, text, wxDefaultPosition, wxSize(width, -1), 0, validator);
+    field->SetToolTip(commandOptionTips[tip]);
+    sizer->Add(field, 0, wxALIGN_RIGHT);
+    field->Connect(wxEVT_KEY_UP, wxKeyEventHandler(CommandOptions::OnValueKeyUp), nullptr, this);
+    return field;
+}
 
 void CommandOptions::LoadOptions()
 {

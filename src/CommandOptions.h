@@ -9,7 +9,10 @@ class wxCheckBox;
 class wxCheckRadioBox;
 class wxRadioBox;
 class wxRadioButton;
+class wxSizer;
+class wxStaticBox;
 class wxTextCtrl;
+class wxValidator;
 
 // Every unbroken run of characters that are not delimiters, in order; no empty tokens.
 std::vector<std::wstring> tokenize(const std::wstring& text, const std::wstring& delimiters);
@@ -40,6 +43,10 @@ public:
     const std::wstring& GetUnrecognisedArgs() const { return m_unrecognisedArgs; }
 
 private:
+    wxCheckBox* AddOptionCheck(wxStaticBox* box, wxSizer* sizer, int option, int tip);
+    wxTextCtrl* AddValueField(wxStaticBox* box, wxSizer* sizer, const wxString& text, int width,
+                              const wxValidator& validator, int tip);
+
     void ReadLaunchScript();
     void WriteLaunchScript();
 

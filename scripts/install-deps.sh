@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing the launcher needs (Debian packages).
+# Installs what building, running and testing the launcher needs (Debian packages);
+# with --list, only prints their names.
 set -euo pipefail
-packages=(cmake g++ make libwxgtk3.2-dev libgtest-dev libgmock-dev libbenchmark-dev
+packages=(cmake g++ make pkg-config libwxgtk3.2-dev libgtest-dev
           xvfb xauth xdotool x11-utils imagemagick)
+if [ "${1:-}" = --list ]; then
+    echo "${packages[@]}"
+    exit 0
+fi
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" || missing+=("$package")

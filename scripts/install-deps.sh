@@ -2,7 +2,7 @@
 # Installs what building, running and testing the launcher needs (Debian packages);
 # with --list, only prints their names.
 set -euo pipefail
-packages=(cmake g++ make pkg-config libwxgtk3.2-dev libgtest-dev
+packages=(cmake g++ make libwxgtk3.2-dev libgtest-dev
           xvfb xauth xdotool x11-utils imagemagick)
 if [ "${1:-}" = --list ]; then
     echo "${packages[@]}"

@@ -93,12 +93,6 @@ template <size_t N> int indexIn(const wxString (&table)[N], const std::wstring& 
     return -1;
 }
 
-wxPanel* newRowPanel(wxWindow* parent)
-{
-    return new wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                       wxTAB_TRAVERSAL | wxNO_BORDER);
-}
-
 // A captioned group of a row, its items one under the other.
 std::pair<wxStaticBox*, wxStaticBoxSizer*> addGroup(wxWindow* panel, wxSizer* row,
                                                     const wxString& label)
@@ -215,7 +209,7 @@ CommandOptions::CommandOptions(wxWindow* parent)
     m_mainSizer->Add(flagsSizer, 1, wxEXPAND);
 
     // The groups' sizers are vertical, where only horizontal alignment has any effect.
-    auto speedPanel = newRowPanel(this);
+    auto speedPanel = new wxPanel(this);
     auto speedSizer = new wxBoxSizer(wxHORIZONTAL);
     {
         auto [box, sizer] = addGroup(speedPanel, speedSizer, "Game speed");
@@ -231,7 +225,7 @@ CommandOptions::CommandOptions(wxWindow* parent)
     speedPanel->SetSizer(speedSizer);
     m_mainSizer->Add(speedPanel, 0, wxEXPAND);
 
-    auto networkPanel = newRowPanel(this);
+    auto networkPanel = new wxPanel(this);
     auto networkSizer = new wxBoxSizer(wxHORIZONTAL);
     {
         auto [box, sizer] = addGroup(networkPanel, networkSizer, "Multiplayer peers");
@@ -258,7 +252,7 @@ CommandOptions::CommandOptions(wxWindow* parent)
     networkPanel->SetSizer(networkSizer);
     m_mainSizer->Add(networkPanel, 0, wxEXPAND);
 
-    auto buttonPanel = newRowPanel(this);
+    auto buttonPanel = new wxPanel(this);
     auto buttonSizer = new wxBoxSizer(wxHORIZONTAL);
     buttonSizer->AddStretchSpacer(1);
     auto storeButton = new wxButton(buttonPanel, wxID_OK, "&Store");

@@ -147,12 +147,6 @@ int indexOrFirst(const wxString* table, int count, const wxString& value)
     return index < 0 ? 0 : index;
 }
 
-wxPanel* newRowPanel(wxWindow* parent)
-{
-    return new wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                       wxTAB_TRAVERSAL | wxNO_BORDER);
-}
-
 wxRadioBox* newRadioBox(wxWindow* parent, wxWindowID id, const wxString& label, int count,
                         const wxString* choices, const wxString& tip)
 {
@@ -231,7 +225,7 @@ void GameSettings::AddIngameGroup()
 
 void GameSettings::AddFrontendPanel()
 {
-    m_frontendPanel = newRowPanel(this);
+    m_frontendPanel = new wxPanel(this);
     auto row = new wxBoxSizer(wxHORIZONTAL);
     m_menuResSizer = AddResolutionBox(row, "Menu resolution", settingsTips[4], wxVERTICAL);
     m_moviesResSizer = AddResolutionBox(row, "Movies resolution", settingsTips[3], wxHORIZONTAL);
@@ -261,7 +255,7 @@ void GameSettings::AddOtherSettings()
     m_resizeMoviesCheck = newCheckBox(this, "Resize Movies (fit to screen)", settingsTips[13]);
     box->Add(m_resizeMoviesCheck, 0, wxEXPAND | wxALL);
 
-    wxPanel* panel = newRowPanel(this);
+    wxPanel* panel = new wxPanel(this);
     auto row = new wxBoxSizer(wxHORIZONTAL);
     auto label = new wxStaticText(panel, wxID_ANY, "Mouse sensitivity");
     label->SetToolTip(settingsTips[8]);
@@ -297,7 +291,7 @@ void GameSettings::AddAtmosphericSounds()
 
 void GameSettings::AddButtonRow()
 {
-    wxPanel* panel = newRowPanel(this);
+    wxPanel* panel = new wxPanel(this);
     auto row = new wxBoxSizer(wxHORIZONTAL);
     auto save = new wxButton(panel, saveButtonId, "&Save");
     save->SetToolTip(settingsTips[11]);

@@ -11,12 +11,6 @@ namespace {
 const wxWindowID entryCheckBoxId = 6000;
 const wxString customLabel = "cust:";
 
-wxPanel* newPanel(wxWindow* parent)
-{
-    return new wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                       wxTAB_TRAVERSAL | wxNO_BORDER);
-}
-
 } // namespace
 
 wxBEGIN_EVENT_TABLE(wxCheckRadioBox, wxStaticBox)
@@ -27,7 +21,7 @@ wxCheckRadioBox::wxCheckRadioBox(wxWindow* parent, wxWindowID id, const wxString
                                  const wxString* keys, const wxString* captions, unsigned n,
                                  unsigned c, const wxPoint& pos, const wxSize& size, long style,
                                  const wxString& name)
-    : wxStaticBox(parent, id, label, pos, size, style, name), m_panel(newPanel(this)),
+    : wxStaticBox(parent, id, label, pos, size, style, name), m_panel(new wxPanel(this)),
       m_maxChecked(1), m_checkedCount(0)
 {
     Populate(keys, captions, n, c);
@@ -55,7 +49,7 @@ void wxCheckRadioBox::Populate(const wxString* keys, const wxString* captions, u
         m_checkBoxes.push_back(box);
     }
     for (unsigned i = n - c; i < n; ++i) {
-        wxPanel* entry = newPanel(m_panel);
+        wxPanel* entry = new wxPanel(m_panel);
         auto row = new wxBoxSizer(wxHORIZONTAL);
         auto box = new wxCheckBox(entry, entryCheckBoxId, customLabel);
         box->SetValue(false);

@@ -1,17 +1,11 @@
+#include "FileTestSupport.h"
 #include "FilelistChecker.h"
-#include "TempFolder.h"
-#include "WxTestSupport.h"
 
-#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
-#include <random>
 #include <set>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <wx/file.h>
 #include <wx/log.h>
 
@@ -49,73 +43,6 @@ std::vector<std::wstring> failedNames(const FilelistChecker& checker)
         names.emplace_back(checker.failedItem(i));
     return names;
 }
-
-// Every file and folder below the folder, as relative paths.
-std::set<std::string> contentOf(const TempFolder& folder)
-{
-    std::set<std::string> names;
-    for (const auto& entry : fs::recursive_directory_iterator(folder.path()))
-        names.insert(entry.path().lexically_relative(folder.path()).string());
-    return names;
-}
-
-std::string randomBytes(size_t size)
-{
-    std::mt19937 generator(size);
-    std::string bytes(size, '\0');
-    for (char& byte : bytes)
-        byte = static_cast<char>(generator());
-    return bytes;
-}
-
-unsigned permissionsOf(const std::string& path)
-{
-    struct stat status;
-    EXPECT_EQ(stat(path.c_str(), &status), 0) << path;
-    return status.st_mode & 0777;
-}
-
-unsigned currentUmask()
-{
-    const mode_t mask = umask(0);
-    umask(mask);
-    return mask;
-}
-
-// Log lines without the time of day, so that they can be compared whole.
-class PlainLog
-{
-public:
-    PlainLog() { wxLog::DisableTimestamp(); }
-    wxString text() const { return m_capture.text(); }
-
-private:
-    LogCapture m_capture;
-};
-
-// Files written through this stop growing at the limit: a write beyond it fails instead of
-// raising the signal, which holds for every user, root included.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_previous);
-        m_previousHandler = signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_previous;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_previous);
-        signal(SIGXFSZ, m_previousHandler);
-    }
-
-private:
-    rlimit m_previous;
-    sighandler_t m_previousHandler;
-};
 
 // --- verifyList ------------------------------------------------------------------------------
 
@@ -459,42 +386,6 @@ TEST_F(CopyList, AFolderInPlaceOfTheDestinationIsNotReplaced)
     EXPECT_EQ(game.read("data/taken.dat/inside"), "kept");
     EXPECT_EQ(contentOf(game),
               (std::set<std::string>{"data", "data/taken.dat", "data/taken.dat/inside", "sound"}));
-}
-
-// Runs the action where permission refusals happen: in this process for a normal user, and in
-// a child process under the "nobody" account when the tests run as root. Returns what the
-// action logged, and sets its result.
-wxString withoutPrivileges(const std::function<bool()>& action, bool& result)
-{
-    if (geteuid() != 0) {
-        PlainLog log;
-        result = action();
-        return log.text();
-    }
-    int channel[2];
-    if (pipe(channel) != 0)
-        return "no pipe";
-    const pid_t child = fork();
-    if (child == 0) {
-        close(channel[0]);
-        PlainLog log;
-        const bool dropped = setgid(65534) == 0 && setuid(65534) == 0;
-        const bool done = dropped && action();
-        const std::string text = log.text().utf8_string();
-        const bool written = write(channel[1], text.data(), text.size()) >= 0;
-        _exit(!dropped ? 2 : !written ? 3 : done ? 0 : 1);
-    }
-    close(channel[1]);
-    std::string text;
-    char buffer[256];
-    for (ssize_t count; (count = read(channel[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, count);
-    close(channel[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) < 2) << "status " << status;
-    result = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return wxString::FromUTF8(text);
 }
 
 TEST_F(CopyList, AFileThatCannotBeReplacedStaysAndIsNamed)

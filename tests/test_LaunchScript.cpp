@@ -1,14 +1,11 @@
 #include "CommandOptions.h"
 #include "CommandOptionsControls.h"
-#include "TempFolder.h"
-#include "WxTestSupport.h"
+#include "FileTestSupport.h"
 
-#include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <optional>
 #include <ostream>
-#include <sys/resource.h>
 #include <wx/frame.h>
 
 namespace {
@@ -208,28 +205,6 @@ TEST_F(LaunchScript, WriteReplacesTheWholeScriptAndKeepsItsPermissions)
     EXPECT_EQ(m_folder.read(scriptName), "#!/bin/sh\r\nquorvane.exe");
     EXPECT_EQ(fs::status(m_folder.pathOf(scriptName)).permissions(), fs::perms(0750));
 }
-
-// Lets no file of this process grow past the given size, as a full disk would.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_previous);
-        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{bytes, m_previous.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_previous);
-        std::signal(SIGXFSZ, m_previousHandler);
-    }
-
-private:
-    rlimit m_previous;
-    void (*m_previousHandler)(int);
-};
 
 TEST_F(LaunchScript, FailedWriteKeepsThePreviousScriptAndLogsTheError)
 {

@@ -1,0 +1,288 @@
+#include "FileReplacer.h"
+#include "FileTestSupport.h"
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <optional>
+#include <sstream>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char fileName[] = "launch.sh";
+
+// A folder that every user may enter, as the working directory.
+class ReplaceContent : public testing::Test
+{
+protected:
+    ReplaceContent() : m_workingDirectory(m_folder.path())
+    {
+        fs::permissions(m_folder.path(), fs::perms(0755));
+    }
+
+    bool replace(const std::string& content)
+    {
+        return FileReplacer::ReplaceContent(fileName, content);
+    }
+
+    std::string read(const std::string& relative = fileName) const
+    {
+        return m_folder.read(relative);
+    }
+
+    TempFolder m_folder;
+    ScopedWorkingDirectory m_workingDirectory;
+};
+
+struct PlainFileCase
+{
+    const char* name;
+    std::optional<unsigned> existingPermissions; // none: no file yet
+    unsigned expectedPermissions;
+};
+
+void PrintTo(const PlainFileCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class ReplacePlainFile : public ReplaceContent, public testing::WithParamInterface<PlainFileCase>
+{
+};
+
+const PlainFileCase plainFileCases[] = {
+    {"NewFile", std::nullopt, 0666 & ~currentUmask()},
+    {"PrivateFile", 0600, 0600},
+    {"GroupReadable", 0640, 0640},
+    {"Executable", 0755, 0755},
+};
+
+TEST_P(ReplacePlainFile, PutsTheWholeContentInPlaceAndKeepsThePermissionBits)
+{
+    const PlainFileCase& row = GetParam();
+    if (row.existingPermissions) {
+        m_folder.write(fileName, "an older and longer content");
+        fs::permissions(fileName, fs::perms(*row.existingPermissions));
+    }
+    PlainLog log;
+
+    EXPECT_TRUE(replace("new"));
+    EXPECT_EQ(read(), "new");
+    EXPECT_EQ(permissionsOf(fileName), row.expectedPermissions);
+    EXPECT_EQ(contentOf(m_folder), std::set<std::string>{fileName});
+    EXPECT_EQ(log.text(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ReplacePlainFile, testing::ValuesIn(plainFileCases),
+                         [](const auto& info) { return info.param.name; });
+
+// A reader that keeps opening the file during the replacement sees the old or the new content
+// whole, never a missing file or a part.
+TEST_F(ReplaceContent, NoReaderEverSeesAMissingOrPartialFile)
+{
+    const std::string oldContent = randomBytes(4 * 1024 * 1024);
+    const std::string newContent = randomBytes(4 * 1024 * 1024 + 1);
+    m_folder.write(fileName, oldContent);
+    std::atomic<bool> done = false;
+    int reads = 0;
+    int wrongReads = 0;
+    std::thread reader([&] {
+        while (!done) {
+            std::ifstream file(fileName, std::ios::binary);
+            std::ostringstream bytes;
+            bytes << file.rdbuf();
+            const std::string seen = bytes.str();
+            ++reads;
+            if (seen != oldContent && seen != newContent)
+                ++wrongReads;
+        }
+    });
+
+    for (int round = 0; round < 4; ++round) {
+        EXPECT_TRUE(replace(newContent));
+        EXPECT_TRUE(replace(oldContent));
+    }
+    done = true;
+    reader.join();
+    EXPECT_GT(reads, 0);
+    EXPECT_EQ(wrongReads, 0) << "of " << reads << " reads";
+}
+
+struct LinkCase
+{
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links; // link, where it points
+    std::string target;                                     // where the content goes
+    bool targetExists;
+};
+
+void PrintTo(const LinkCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class ReplaceThroughLinks : public ReplaceContent, public testing::WithParamInterface<LinkCase>
+{
+};
+
+const LinkCase linkCases[] = {
+    {"LinkIntoAnotherFolder", {{"launch.sh", "scripts/real.sh"}}, "scripts/real.sh", true},
+    {"ChainOfLinks",
+     {{"launch.sh", "scripts/middle.sh"}, {"scripts/middle.sh", "../other/real.sh"}},
+     "other/real.sh",
+     true},
+    {"LinkToAMissingFile", {{"launch.sh", "scripts/new.sh"}}, "scripts/new.sh", false},
+};
+
+TEST_P(ReplaceThroughLinks, TheLinksStayAndTheFinalTargetGetsTheContent)
+{
+    const LinkCase& row = GetParam();
+    fs::create_directories("scripts");
+    fs::create_directories("other");
+    if (row.targetExists) {
+        m_folder.write(row.target, "old");
+        fs::permissions(row.target, fs::perms(0750));
+    }
+    for (const auto& [link, pointsTo] : row.links)
+        fs::create_symlink(pointsTo, link);
+    const std::set<std::string> before = contentOf(m_folder);
+
+    EXPECT_TRUE(replace("new"));
+    for (const auto& [link, pointsTo] : row.links) {
+        EXPECT_TRUE(fs::is_symlink(link)) << link;
+        EXPECT_EQ(fs::read_symlink(link), pointsTo) << link;
+    }
+    EXPECT_EQ(read(row.target), "new");
+    EXPECT_EQ(permissionsOf(row.target), row.targetExists ? 0750 : 0666 & ~currentUmask());
+    std::set<std::string> expected = before;
+    expected.insert(row.target);
+    EXPECT_EQ(contentOf(m_folder), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, ReplaceThroughLinks, testing::ValuesIn(linkCases),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(ReplaceContent, AFolderOfThatNameIsLeftAloneAndNamed)
+{
+    m_folder.write("launch.sh/inside", "kept");
+    PlainLog log;
+
+    EXPECT_FALSE(replace("new"));
+    EXPECT_EQ(log.text(), "Error: can't open file 'launch.sh' for writing (error 21: Is a "
+                          "directory)\n");
+    EXPECT_EQ(read("launch.sh/inside"), "kept");
+    EXPECT_EQ(contentOf(m_folder), (std::set<std::string>{"launch.sh", "launch.sh/inside"}));
+}
+
+TEST_F(ReplaceContent, AFullDiskKeepsTheOldContentAndLeavesNothingBehind)
+{
+    const std::string oldContent = "#!/bin/sh\r\nquorvane.exe -nocd";
+    m_folder.write(fileName, oldContent);
+    PlainLog log;
+    bool replaced;
+    {
+        FileSizeLimit full(100);
+        replaced = replace(randomBytes(5000));
+    }
+
+    EXPECT_FALSE(replaced);
+    EXPECT_EQ(log.text(), "Error: can't write file 'launch.sh' (error 27: File too large)\n");
+    EXPECT_EQ(read(), oldContent);
+    EXPECT_EQ(contentOf(m_folder), std::set<std::string>{fileName});
+}
+
+// The subject runs as an unprivileged user; the folder and the file are set up by the test's own
+// user, root in CI, so that the permission bits decide.
+struct PermissionCase
+{
+    const char* name;
+    unsigned folderPermissions;
+    std::optional<unsigned> filePermissions; // none: no file yet
+    bool replaced;
+    std::string content;
+    const char* log;
+};
+
+void PrintTo(const PermissionCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class ReplaceUnprivileged : public ReplaceContent,
+                            public testing::WithParamInterface<PermissionCase>
+{
+};
+
+const PermissionCase permissionCases[] = {
+    {"WriteProtectedFile", 0777, 0444, false, "old",
+     "Error: can't open file 'launch.sh' for writing (error 13: Permission denied)\n"},
+    {"WritableFileInAClosedFolder", 0755, 0666, true, "new", ""},
+    {"NewFileInAClosedFolder", 0755, std::nullopt, false, "",
+     "Error: can't write file 'launch.sh' (error 13: Permission denied)\n"},
+};
+
+TEST_P(ReplaceUnprivileged, FollowsThePermissionsOfTheFileAndItsFolder)
+{
+    const PermissionCase& row = GetParam();
+    if (row.filePermissions) {
+        m_folder.write(fileName, "old");
+        fs::permissions(fileName, fs::perms(*row.filePermissions));
+    }
+    fs::permissions(m_folder.path(), fs::perms(row.folderPermissions));
+    const std::set<std::string> before = contentOf(m_folder);
+
+    bool replaced = !row.replaced;
+    const wxString log = withoutPrivileges([this] { return replace("new"); }, replaced);
+    EXPECT_EQ(replaced, row.replaced);
+    EXPECT_EQ(log, row.log);
+    EXPECT_EQ(read(), row.content);
+    EXPECT_EQ(contentOf(m_folder), before);
+    if (row.filePermissions) {
+        EXPECT_EQ(permissionsOf(fileName), *row.filePermissions);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Permissions, ReplaceUnprivileged, testing::ValuesIn(permissionCases),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(ReplaceContent, AFailedWriteInPlaceIsNamed)
+{
+    m_folder.write(fileName, "old");
+    fs::permissions(fileName, fs::perms(0666));
+    bool replaced = true;
+    const wxString log = withoutPrivileges(
+        [this] {
+            FileSizeLimit full(100);
+            return replace(randomBytes(5000));
+        },
+        replaced);
+
+    EXPECT_FALSE(replaced);
+    EXPECT_EQ(log, "Error: can't write file 'launch.sh' (error 27: File too large)\n");
+    EXPECT_EQ(contentOf(m_folder), std::set<std::string>{fileName});
+}
+
+// In a folder open to all but with the sticky bit, only a file's owner may rename over it.
+TEST_F(ReplaceContent, ARefusedRenameKeepsTheOldContentAndRemovesTheNewFile)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs a file that belongs to another user";
+    m_folder.write(fileName, "old");
+    fs::permissions(fileName, fs::perms(0666));
+    fs::permissions(m_folder.path(), fs::perms(01777));
+
+    bool replaced = true;
+    const wxString log = withoutPrivileges([this] { return replace("new"); }, replaced);
+    EXPECT_FALSE(replaced);
+    EXPECT_EQ(log, "Error: can't write file 'launch.sh' (error 1: Operation not permitted)\n");
+    EXPECT_EQ(read(), "old");
+    EXPECT_EQ(contentOf(m_folder), std::set<std::string>{fileName});
+}
+
+} // namespace

@@ -1,5 +1,6 @@
 #include "CommandOptions.h"
 
+#include "FileReplacer.h"
 #include "wxCheckRadioBox.h"
 
 #include <algorithm>
@@ -12,7 +13,6 @@
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/textctrl.h>
-#include <wx/txtstrm.h>
 #include <wx/valnum.h>
 #include <wx/valtext.h>
 #include <wx/wfstream.h>
@@ -79,6 +79,9 @@ const wxWindowID optionId = 6009;
 const wxWindowID ignoredButtonId = 6010;
 const int maxSwitches = 10;
 const wxString launchScriptName = "launch.sh";
+// UTF-8, but a byte that is not part of valid UTF-8 (a line written in another encoding) stands
+// for itself: it is kept through the field and written back as the same byte.
+const wxMBConvUTF8 scriptEncoding(wxMBConvUTF8::MAP_INVALID_UTF8_TO_PUA);
 const std::wstring commandLineDelimiters = L" \t\r\n";
 
 // A title bar and a sizing border, but no window menu and no close box. (wxBORDER_NONE would
@@ -140,8 +143,7 @@ bool readFileBytes(const wxString& name, std::string& bytes)
 }
 
 // The first line of at least two characters that is no comment. Lines end with LF, CR LF or
-// a lone CR; a byte-order mark opening the file belongs to no line, and a line that is not
-// valid UTF-8 holds no text.
+// a lone CR; a byte-order mark opening the file belongs to no line.
 std::optional<wxString> commandLineOf(const std::string& script)
 {
     const std::string byteOrderMark = "\xEF\xBB\xBF";
@@ -149,7 +151,7 @@ std::optional<wxString> commandLineOf(const std::string& script)
         script.compare(0, byteOrderMark.size(), byteOrderMark) == 0 ? byteOrderMark.size() : 0;
     while (start < script.size()) {
         const size_t end = std::min(script.find_first_of("\r\n", start), script.size());
-        const wxString line(script.data() + start, wxConvUTF8, end - start);
+        const wxString line(script.data() + start, scriptEncoding, end - start);
         if (line.length() >= 2 && line[0] != '#')
             return line;
         start = script.compare(end, 2, "\r\n") == 0 ? end + 2 : end + 1;
@@ -322,18 +324,12 @@ void CommandOptions::ReadLaunchScript()
     m_commandLine = commandLine ? commandLine->ToStdWstring() : ComposeCommandLine();
 }
 
-// The new script replaces the old one only once it is completely written, so a failed write
-// (a full disk) leaves the stored command line as it was.
 void CommandOptions::WriteLaunchScript()
 {
-    wxTempFileOutputStream output(launchScriptName);
-    if (!output.IsOk())
-        return;
-    wxTextOutputStream text(output, wxEOL_DOS, wxConvUTF8);
-    text << "#!/bin/sh\n" << m_commandLine;
-    text.Flush();
-    if (output.IsOk())
-        output.Commit();
+    const wxString text = m_commandLine;
+    const wxScopedCharBuffer commandLine = text.mb_str(scriptEncoding);
+    FileReplacer::ReplaceContent(launchScriptName,
+                                 "#!/bin/sh\r\n" + std::string(commandLine, commandLine.length()));
 }
 
 std::wstring CommandOptions::ComposeCommandLine() const

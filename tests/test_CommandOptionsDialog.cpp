@@ -293,6 +293,20 @@ INSTANTIATE_TEST_SUITE_P(CloseWays, ShowHideCycle,
                          testing::Values(CloseWay::Store, CloseWay::Cancel, CloseWay::Escape),
                          [](const auto& info) { return testing::PrintToString(info.param); });
 
+TEST_F(CommandOptionsDialog, ClosingWithoutEditsWritesTheScriptBackUnchanged)
+{
+    const std::string scripts[] = {
+        "#!/bin/sh\r\nquorvane_hvlog.exe -nocd -Extra -fps 30",
+        "#!/bin/sh\r\nquorvane.exe -packetload r\xE9play.pck",
+        "#!/bin/sh\r\nquorvane.exe -packetsave \xC3\xA9t\xE9.pck \xFF",
+    };
+    for (const std::string& script : scripts) {
+        m_folder.write(scriptName, script);
+        runModal([this] { m_user.click(windowLabelled<wxButton>(m_dialog, "&Store")); });
+        EXPECT_EQ(m_folder.read(scriptName), script);
+    }
+}
+
 TEST_F(CommandOptionsDialog, EveryShowReadsTheScriptAsItIsNow)
 {
     auto closeWithStore = [this] { m_user.click(windowLabelled<wxButton>(m_dialog, "&Store")); };

@@ -95,8 +95,6 @@ const ReadCase readCases[] = {
      L"quorvane.exe -nocd"},
     {"ByteOrderMarkBeforeTheCommandLine", "\xEF\xBB\xBFquorvane.exe", L"quorvane.exe"},
     {"ByteOrderMarkOnlyAtTheVeryStart", "#!/bin/sh\r\n\xEF\xBB\xBF#x", L"\uFEFF#x"},
-    {"LineThatIsNotUtf8IsSkipped", "#!/bin/sh\nquorvane.exe \xFF\xFE\nquorvane.exe -ovim",
-     L"quorvane.exe -ovim"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Scripts, ReadLaunchScript, testing::ValuesIn(readCases),
@@ -193,6 +191,35 @@ const WriteCase writeCases[] = {
 INSTANTIATE_TEST_SUITE_P(Fields, WriteLaunchScript, testing::ValuesIn(writeCases),
                          [](const auto& info) { return info.param.name; });
 
+// A line from an editor that wrote another encoding is the command line like any other: its
+// bytes come back unchanged, while the valid UTF-8 in it is read as text.
+TEST_F(LaunchScript, ALineThatIsNotUtf8KeepsItsBytes)
+{
+    const struct
+    {
+        std::string line;
+        std::wstring textInIt;
+    } cases[] = {
+        {"quorvane.exe -packetload r\xE9play.pck", L"quorvane.exe -packetload r"},
+        {"quorvane.exe -vidriver \xFF\xFE -nocd", L" -nocd"},
+        {"quorvane.exe -packetsave \xC3\xA9t\xE9.pck", L"-packetsave \u00e9t"},
+    };
+    const wxMBConvUTF8 bytesKept(wxMBConvUTF8::MAP_INVALID_UTF8_TO_PUA);
+    for (const auto& row : cases) {
+        const std::string script = "#!/bin/sh\r\n" + row.line;
+        m_folder.write(scriptName, script);
+
+        const wxString commandLine = m_dialog->GetGameCommandLine();
+        EXPECT_EQ(std::string(commandLine.mb_str(bytesKept)), row.line);
+        EXPECT_TRUE(commandLine.Contains(row.textInIt)) << row.line;
+
+        m_dialog->LoadOptions();
+        EXPECT_EQ(m_controls.commandLine->GetValue(), commandLine) << row.line;
+        m_dialog->SaveOptions();
+        EXPECT_EQ(m_folder.read(scriptName), script);
+    }
+}
+
 TEST_F(LaunchScript, WriteReplacesTheWholeScriptAndKeepsItsPermissions)
 {
     m_folder.write(scriptName,
@@ -211,14 +238,14 @@ TEST_F(LaunchScript, FailedWriteKeepsThePreviousScriptAndLogsTheError)
     const std::string previous = "#!/bin/sh\r\nquorvane.exe -nocd -fps 30";
     m_folder.write(scriptName, previous);
     m_controls.commandLine->ChangeValue("quorvane_hvlog.exe");
-    LogCapture log;
+    PlainLog log;
     {
         FileSizeLimit full(0);
         m_dialog->SaveOptions();
     }
     EXPECT_EQ(m_folder.read(scriptName), previous);
     EXPECT_EQ(folderContent(), std::vector<std::string>{scriptName});
-    EXPECT_TRUE(log.text().Contains("File too large")) << log.text();
+    EXPECT_EQ(log.text(), "Error: can't write file 'launch.sh' (error 27: File too large)\n");
 }
 
 } // namespace

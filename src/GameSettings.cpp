@@ -1,12 +1,12 @@
 #include "GameSettings.h"
 
+#include "ConfigFile.h"
 #include "wxCheckRadioBox.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/display.h>
-#include <wx/fileconf.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
@@ -19,11 +19,7 @@
 
 namespace {
 
-// The game's own file, a plain KEY=VALUE text: values are taken and written as they stand, so a
-// backslash in a path stays a backslash.
 const wxString configFileName = "quorvane.cfg";
-const long configStyle =
-    wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_RELATIVE_PATH | wxCONFIG_USE_NO_ESCAPE_CHARACTERS;
 
 // A title bar and a sizing border, but no system menu and no close box. wxBORDER_NONE would take
 // the title bar away as well on GTK.
@@ -141,9 +137,15 @@ wxString convertToMode(wxString value, int mode)
     return value;
 }
 
+// Blanks around a value are no part of it when it is compared or converted.
+wxString trimmed(wxString value)
+{
+    return value.Trim(true).Trim(false);
+}
+
 int indexOrFirst(const wxString* table, int count, const wxString& value)
 {
-    const int index = findIndexNoCase(table, count, value);
+    const int index = findIndexNoCase(table, count, trimmed(value));
     return index < 0 ? 0 : index;
 }
 
@@ -309,9 +311,8 @@ void GameSettings::AddButtonRow()
 void GameSettings::ReadConfig()
 {
     m_config.reset();
-    m_config = std::make_unique<wxFileConfig>(wxEmptyString, wxEmptyString, configFileName,
-                                              wxEmptyString, configStyle);
-    const wxFileConfig& config = *m_config;
+    m_config = std::make_unique<ConfigFile>(configFileName);
+    const ConfigFile& config = *m_config;
 
     m_installPath = config.Read("INSTALL_PATH", "./");
     m_installType = config.Read("INSTALL_TYPE", "MAX");
@@ -323,12 +324,14 @@ void GameSettings::ReadConfig()
     ReadResolutions();
 
     long sensitivity = 100;
-    config.Read("POINTER_SENSITIVITY", &sensitivity, 100);
+    if (!trimmed(config.Read("POINTER_SENSITIVITY", "100")).ToLong(&sensitivity))
+        sensitivity = 100;
     m_sensitivityText->SetValue(wxString::Format("%ld", sensitivity));
 
     wxCheckBox* const switches[] = {m_censorshipCheck, m_resizeMoviesCheck, m_atmosSoundsCheck};
     for (size_t i = 0; i < WXSIZEOF(switches); ++i)
-        switches[i]->SetValue(config.Read(switchKeys[i], onOffValues[0]).IsSameAs("ON", false));
+        switches[i]->SetValue(
+            trimmed(config.Read(switchKeys[i], onOffValues[0])).IsSameAs("ON", false));
 
     m_atmosFrequencyBox->SetSelection(indexOrFirst(atmosLevels, WXSIZEOF(atmosLevels),
                                                    config.Read("ATMOS_FREQUENCY", atmosLevels[0])));
@@ -377,7 +380,7 @@ void GameSettings::ReadResolutions()
 
 void GameSettings::WriteConfig()
 {
-    wxFileConfig& config = *m_config;
+    ConfigFile& config = *m_config;
     config.Write("INSTALL_PATH", m_installPath);
     config.Write("LANGUAGE", languageCodes[m_languageBox->GetSelection()]);
     config.Write("SCREENSHOT", screenshotFormats[m_screenshotBox->GetSelection()]);
@@ -456,7 +459,8 @@ void GameSettings::OnClose(wxCloseEvent& event)
                                     wxYES_NO | wxCANCEL | wxICON_QUESTION, this);
     if (answer == wxYES) {
         WriteConfig();
-        wxLogMessage("Configuration saved.");
+        if (m_config->Save())
+            wxLogMessage("Configuration saved.");
     } else if (answer == wxNO) {
         wxLogMessage("Changed discarded.");
     } else if (event.CanVeto()) {

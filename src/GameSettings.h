@@ -5,9 +5,9 @@
 
 class wxBoxSizer;
 class wxCheckBox;
+class ConfigFile;
 class wxCheckRadioBox;
 class wxComboBox;
-class wxFileConfig;
 class wxPanel;
 class wxRadioBox;
 class wxSizer;
@@ -15,8 +15,7 @@ class wxStaticBoxSizer;
 class wxTextCtrl;
 
 // The modal editor of the game's configuration file "quorvane.cfg". It reads the file into its
-// controls each time it is shown and stores the values back only when the user confirms; the file
-// itself is written when the dialog object goes away.
+// controls each time it is shown and writes the values back only when the user confirms.
 class GameSettings : public wxDialog
 {
 public:
@@ -69,7 +68,7 @@ private:
     wxString m_installPath;
     wxString m_installType;
     wxString m_keyboard;
-    std::unique_ptr<wxFileConfig> m_config;
+    std::unique_ptr<ConfigFile> m_config;
 
     wxDECLARE_EVENT_TABLE();
 };

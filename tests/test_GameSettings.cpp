@@ -1,7 +1,6 @@
+#include "FileTestSupport.h"
 #include "GameSettings.h"
 #include "SettingsDialogProbe.h"
-#include "TempFolder.h"
-#include "WxTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -210,7 +209,7 @@ TEST_F(GameSettingsTest, SaveAnsweredYesStoresAndEndsWithOne)
     });
     EXPECT_EQ(code, 1);
     EXPECT_EQ(logLines(log), "Configuration saved.\n");
-    EXPECT_FALSE(m_folder.exists("quorvane.cfg")) << "written before the dialog goes";
+    EXPECT_TRUE(m_folder.exists("quorvane.cfg")) << "written when the answer is given";
 }
 
 TEST_F(GameSettingsTest, SaveAnsweredNoDiscardsAndEndsWithOne)
@@ -332,42 +331,19 @@ TEST_F(GameSettingsTest, YesWritesTheEditedValuesInTheirFileForms)
               "ATMOS_VOLUME=MEDIUM\n");
 }
 
-struct PathCase
-{
-    const char* name;
-    const char* line;
-    const char* written;
-};
-
-void PrintTo(const PathCase& pathCase, std::ostream* out)
-{
-    *out << pathCase.line;
-}
-
-class InstallPathTest : public GameSettingsTest, public testing::WithParamInterface<PathCase>
-{
-};
-
-// The game reads its file as plain text: a backslash is a backslash, in and out.
-TEST_P(InstallPathTest, InstallPathIsWrittenBackAsRead)
+// The game reads its file as plain text: a backslash is a backslash and a '$' a '$', in and out.
+TEST_F(GameSettingsTest, InstallPathIsWrittenBackAsItStands)
 {
     wxSetEnv("QUORVANE_TEST_DRIVE", "D:");
-    m_folder.write("quorvane.cfg", std::string(GetParam().line) + "\n");
-    saveWithYes(m_parent);
-    const std::string file = m_folder.read("quorvane.cfg");
-    EXPECT_EQ(file.substr(0, file.find('\n')), GetParam().written);
+    for (const char* line :
+         {"INSTALL_PATH=C:\\Games\\Quorvane", "INSTALL_PATH=${QUORVANE_TEST_DRIVE}\\Games",
+          "INSTALL_PATH=$HOME/games", "INSTALL_PATH=\\$HOME\\games", "INSTALL_PATH=%APPDATA%"}) {
+        m_folder.write("quorvane.cfg", std::string(line) + "\n");
+        saveWithYes(m_parent);
+        const std::string file = m_folder.read("quorvane.cfg");
+        EXPECT_EQ(file.substr(0, file.find('\n')), line);
+    }
 }
-
-const PathCase pathCases[] = {
-    {"Backslashes", "INSTALL_PATH=C:\\Games\\Quorvane", "INSTALL_PATH=C:\\Games\\Quorvane"},
-    {"EnvironmentReference", "INSTALL_PATH=${QUORVANE_TEST_DRIVE}\\Games\\Quorvane",
-     "INSTALL_PATH=D:\\Games\\Quorvane"},
-};
-
-INSTANTIATE_TEST_SUITE_P(Values, InstallPathTest, testing::ValuesIn(pathCases),
-                         [](const testing::TestParamInfo<PathCase>& info) {
-                             return std::string(info.param.name);
-                         });
 
 struct UntouchedCase
 {
@@ -425,6 +401,248 @@ INSTANTIATE_TEST_SUITE_P(Ways, UntouchedFileTest, testing::ValuesIn(untouchedCas
                          [](const testing::TestParamInfo<UntouchedCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// What the user wrote comes back as it was, but for the values the dialog changes.
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// The lines (UTF-8 here) as a file in the given form.
+struct FileForm
+{
+    const char* lineEnd;
+    bool endsWithLineEnd;
+    const wxMBConv& encoding;
+    std::string mark;
+};
+
+const wxMBConvUTF16LE utf16le;
+const wxMBConvUTF16BE utf16be;
+const wxCSConv latin1(wxFONTENCODING_ISO8859_1);
+
+const FileForm lfUtf8{"\n", true, wxConvUTF8, ""};
+
+std::string fileOf(const Lines& lines, const FileForm& form)
+{
+    wxString text;
+    for (size_t i = 0; i < lines.size(); ++i)
+        text << wxString::FromUTF8(lines[i])
+             << (i + 1 < lines.size() || form.endsWithLineEnd ? form.lineEnd : "");
+    const wxScopedCharBuffer bytes = text.mb_str(form.encoding);
+    return form.mark + std::string(bytes.data(), bytes.length());
+}
+
+// Every key in its file form already, and lines of every other kind.
+const Lines completeFile = {
+    "# R\xC3\xA9glages de Quorvane",
+    "INSTALL_PATH=$HOME/jeux\\$1",
+    "INSTALL_TYPE=MAX",
+    "LANGUAGE = FRE",
+    "SCREENSHOT=HSI",
+    "FRONTEND_RES=1366x768x32 640x480x32 1440x900x32",
+    "INGAME_RES=1366x768x32 1920x1080x32 800x600x16",
+    "POINTER_SENSITIVITY=150",
+    "CENSORSHIP=ON",
+    "RESIZE_MOVIES=OFF",
+    "ATMOSPHERIC_SOUNDS=ON",
+    "ATMOS_FREQUENCY=MEDIUM",
+    "ATMOS_VOLUME=HIGH",
+    "=an entry without a name",
+    "",
+    "[Multiplayer]",
+    "PORT=7777",
+};
+
+const State completeFileState = {
+    {"language", "Fran\xC3\xA7"
+                 "ais"},
+    {"screenshots", "HSI 'mhwanh' (RAW)"},
+    {"screen control", "Full screen"},
+    {"menu", "1440x900x32"},
+    {"movies", "640x480x32"},
+    {"failure", "1366x768x32"},
+    {"in-game", "1920x1080x32 800x600x16"},
+    {"sensitivity", "150"},
+    {"censorship", "on"},
+    {"resize movies", "off"},
+    {"atmospheric sounds", "on"},
+    {"frequency", "Medium"},
+    {"volume", "High"},
+};
+
+struct FormCase
+{
+    const char* name;
+    FileForm form;
+};
+
+void PrintTo(const FormCase& formCase, std::ostream* out)
+{
+    *out << formCase.name;
+}
+
+const FormCase formCases[] = {
+    {"LfLines", lfUtf8},
+    {"CrLfLines", {"\r\n", true, wxConvUTF8, ""}},
+    {"CrLines", {"\r", true, wxConvUTF8, ""}},
+    {"NoLineEndAtTheEnd", {"\r\n", false, wxConvUTF8, ""}},
+    {"Utf8WithMark", {"\r\n", true, wxConvUTF8, "\xEF\xBB\xBF"}},
+    {"Utf16LittleEndianWithMark", {"\r\n", true, utf16le, "\xFF\xFE"}},
+    {"Utf16BigEndianWithMark", {"\n", true, utf16be, "\xFE\xFF"}},
+    {"SingleBytes", {"\r\n", true, latin1, ""}},
+};
+
+class FileFormTest : public GameSettingsTest, public testing::WithParamInterface<FormCase>
+{
+};
+
+} // namespace
+
+TEST_P(FileFormTest, YesWithoutEditsWritesTheFileBackByteForByte)
+{
+    const std::string original = fileOf(completeFile, GetParam().form);
+    m_folder.write("quorvane.cfg", original);
+    LogCapture log;
+
+    GameSettings dialog(m_parent);
+    SettingsDialogProbe probe(dialog);
+    showModal(dialog, [&] {
+        EXPECT_EQ(probe.state(), completeFileState);
+        MessageBoxAnswers answers({wxYES});
+        click(probe.save());
+    });
+
+    EXPECT_TRUE(m_folder.read("quorvane.cfg") == original);
+    EXPECT_EQ(logLines(log), "Configuration saved.\n");
+}
+
+TEST_P(FileFormTest, YesWritesTheChangedAndTheAddedLinesInTheFilesForm)
+{
+    m_folder.write("quorvane.cfg",
+                   fileOf({"# mine", "LANGUAGE=fre", "[Later]", "LANGUAGE=ger"}, GetParam().form));
+
+    saveWithYes(m_parent,
+                [](SettingsDialogProbe& probe) { probe.radioBox("Screenshots")->SetSelection(1); });
+
+    const Lines expected = {"# mine",
+                            "LANGUAGE=FRE",
+                            "INSTALL_PATH=./",
+                            "SCREENSHOT=HSI",
+                            "FRONTEND_RES=640x480x32 640x480x32 640x480x32",
+                            "INGAME_RES=640x480x32 1024x768x32",
+                            "POINTER_SENSITIVITY=100",
+                            "CENSORSHIP=OFF",
+                            "RESIZE_MOVIES=OFF",
+                            "ATMOSPHERIC_SOUNDS=OFF",
+                            "ATMOS_FREQUENCY=LOW",
+                            "ATMOS_VOLUME=LOW",
+                            "[Later]",
+                            "LANGUAGE=ger"};
+    EXPECT_TRUE(m_folder.read("quorvane.cfg") == fileOf(expected, GetParam().form));
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, FileFormTest, testing::ValuesIn(formCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GameSettingsTest, ANewFileHasLfLinesInUtf8WithoutMark)
+{
+    saveWithYes(m_parent,
+                [](SettingsDialogProbe& probe) { probe.radioBox("Language")->SetSelection(1); });
+    const std::string file = m_folder.read("quorvane.cfg");
+    EXPECT_EQ(file.substr(0, 25), "INSTALL_PATH=./\nLANGUAGE=");
+    EXPECT_EQ(file.substr(file.size() - 17), "ATMOS_VOLUME=LOW\n");
+}
+
+TEST_F(GameSettingsTest, BlanksAroundAValueAreNoPartOfIt)
+{
+    m_folder.write("quorvane.cfg", "LANGUAGE = fre  \n"
+                                   "SCREENSHOT=hsi\t\n"
+                                   "CENSORSHIP = ON \n"
+                                   "RESIZE_MOVIES=\ton\n"
+                                   "ATMOSPHERIC_SOUNDS=on \t\n"
+                                   "ATMOS_FREQUENCY= medium \n"
+                                   "ATMOS_VOLUME=High\t\t\n"
+                                   "POINTER_SENSITIVITY = 150 \n"
+                                   "FRONTEND_RES= 1366x768x32 640x480x32 1440x900x32 \n"
+                                   "INGAME_RES=\t1366x768x32 1920x1080x32 \t\n"
+                                   "INSTALL_PATH = C:\\Games  \n");
+    State expected = completeFileState;
+    expected["in-game"] = "1920x1080x32";
+    expected["resize movies"] = "on";
+    LogCapture log;
+
+    GameSettings dialog(m_parent);
+    SettingsDialogProbe probe(dialog);
+    showModal(dialog, [&] {
+        EXPECT_EQ(probe.state(), expected);
+        MessageBoxAnswers answers({wxYES});
+        click(probe.save());
+    });
+
+    EXPECT_EQ(m_folder.read("quorvane.cfg"), "LANGUAGE=FRE\n"
+                                             "SCREENSHOT=HSI\n"
+                                             "CENSORSHIP=ON\n"
+                                             "RESIZE_MOVIES=ON\n"
+                                             "ATMOSPHERIC_SOUNDS=ON\n"
+                                             "ATMOS_FREQUENCY=MEDIUM\n"
+                                             "ATMOS_VOLUME=HIGH\n"
+                                             "POINTER_SENSITIVITY=150\n"
+                                             "FRONTEND_RES=1366x768x32 640x480x32 1440x900x32\n"
+                                             "INGAME_RES=1366x768x32 1920x1080x32\n"
+                                             "INSTALL_PATH = C:\\Games  \n");
+    EXPECT_EQ(logLines(log), "Configuration saved.\n");
+}
+
+struct SaveFailureCase
+{
+    const char* name;
+    std::function<void(const TempFolder&)> prepare;
+    rlim_t fileSizeLimit;
+    std::string log;
+};
+
+void PrintTo(const SaveFailureCase& failure, std::ostream* out)
+{
+    *out << failure.name;
+}
+
+class SaveFailureTest : public GameSettingsTest, public testing::WithParamInterface<SaveFailureCase>
+{
+};
+
+// The dialog closes as after every Yes, but the panel tells what went wrong instead of a success.
+TEST_P(SaveFailureTest, IsReportedInsteadOfASuccessAndLeavesTheFolderAsItWas)
+{
+    GetParam().prepare(m_folder);
+    const std::set<std::string> content = contentOf(m_folder);
+    const std::string original = m_folder.read("quorvane.cfg");
+    PlainLog log;
+
+    GameSettings dialog(m_parent);
+    SettingsDialogProbe probe(dialog);
+    const int code = showModal(dialog, [&] {
+        MessageBoxAnswers answers({wxYES});
+        FileSizeLimit limit(GetParam().fileSizeLimit);
+        click(probe.save());
+    });
+
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(log.text(), GetParam().log);
+    EXPECT_EQ(contentOf(m_folder), content);
+    EXPECT_EQ(m_folder.read("quorvane.cfg"), original);
+}
+
+const SaveFailureCase saveFailureCases[] = {
+    {"FolderOfThatName",
+     [](const TempFolder& folder) { folder.write("quorvane.cfg/inside", "kept"); }, RLIM_INFINITY,
+     "Error: can't open file 'quorvane.cfg' for writing (error 21: Is a directory)\n"},
+    {"FullDisk", [](const TempFolder& folder) { folder.write("quorvane.cfg", "LANGUAGE=fre\n"); },
+     16, "Error: can't write file 'quorvane.cfg' (error 27: File too large)\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Failures, SaveFailureTest, testing::ValuesIn(saveFailureCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FindIndexNoCase, FindsTheFirstEntryEqualIgnoringCase)
 {

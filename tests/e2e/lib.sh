@@ -11,6 +11,8 @@
 #   e2e_start_launcher [ARG...]    start the launcher in $GAME_DIR, wait for its main window,
 #                                  set $LAUNCHER_PID and $LAUNCHER_WINDOW
 #   e2e_spawn_launcher [ARG...]    start it without waiting for a window (sets $LAUNCHER_PID)
+#   e2e_unprivileged               start every later launcher as the user "nobody" when the test
+#                                  runs as root, whom file permissions do not stop
 #   e2e_run_launcher [ARG...]      start it, wait for its exit; sets $LAUNCHER_STATUS
 #                                  (the launcher's output is in the file $E2E_OUTPUT)
 #   e2e_click_button LABEL         click a main-window button ("E&xit", "Sta&rt game", ...)
@@ -62,6 +64,7 @@ LAUNCHER_STATUS=
 E2E_WINDOW=
 GAME_DIR=
 TARNHOLLOW_DIR=
+E2E_RUN_AS=()
 
 # Process groups of every launcher started. Programs the launcher starts run in sessions of their
 # own and are not reached by these; the stand-ins used by the tests end by themselves.
@@ -131,9 +134,18 @@ e2e_launcher_ended() {
 e2e_spawn_launcher() {
     [ -n "$GAME_DIR" ] || e2e_fail "e2e_game_folder must come before the launcher is started"
     [ -z "$LAUNCHER_PID" ] || e2e_fail "the launcher is already running"
-    (cd "$GAME_DIR" && exec setsid "$LAUNCHER" "$@") >"$E2E_OUTPUT" 2>&1 </dev/null &
+    (cd "$GAME_DIR" && exec setsid "${E2E_RUN_AS[@]}" "$LAUNCHER" "$@") >"$E2E_OUTPUT" 2>&1 </dev/null &
     LAUNCHER_PID=$!
     E2E_GROUPS+=("$LAUNCHER_PID")
+}
+
+e2e_unprivileged() {
+    [ "$(id -u)" -eq 0 ] || return 0
+    chmod 755 "$E2E_TMP"
+    mkdir -p "$E2E_TMP/home"
+    chmod 777 "$E2E_TMP/home"
+    # Each of these programs executes the next, so the launcher keeps the process id.
+    E2E_RUN_AS=(setpriv --reuid=65534 --regid=65534 --clear-groups env HOME="$E2E_TMP/home")
 }
 
 e2e_start_launcher() {

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# "quorvane.cfg" as users keep it: a file saved by a Windows editor in UTF-16 with its mark and
+# CR LF lines, holding every key in its file form, a reference to the environment, blanks after
+# '=', a line without a name and a section, comes back byte for byte from "&Save" and Yes
+# without edits. A linked file stays linked, its target getting the content.
+# shellcheck source=lib.sh
+source "$E2E_LIB"
+
+save_with_yes() {
+    e2e_click_button "Se&ttings"
+    e2e_wait_window "Settings editor"
+    local settings=$E2E_WINDOW
+    e2e_send_keys "$settings" alt+s
+    e2e_wait_window "Save Quorvane configuration"
+    e2e_send_keys "$E2E_WINDOW" alt+y
+    e2e_wait_window_gone "$settings"
+    xdotool mousemove --window "$LAUNCHER_WINDOW" 0 0
+}
+
+e2e_game_folder
+{
+    printf '\xff\xfe'
+    printf '%s\r\n' \
+        '# R''églages' \
+        'INSTALL_PATH=$HOME\Jeux\$Quorvane' \
+        'LANGUAGE = FRE' \
+        'SCREENSHOT=HSI' \
+        'FRONTEND_RES=1366x768x32 640x480x32 1440x900x32' \
+        'INGAME_RES=1366x768x32 1920x1080x32' \
+        'POINTER_SENSITIVITY=150' \
+        'CENSORSHIP=ON' \
+        'RESIZE_MOVIES=OFF' \
+        'ATMOSPHERIC_SOUNDS=ON' \
+        'ATMOS_FREQUENCY=MEDIUM' \
+        'ATMOS_VOLUME=HIGH' \
+        '=no name' \
+        '[Multiplayer]' \
+        'PORT=7777' | iconv -f UTF-8 -t UTF-16LE
+} >"$GAME_DIR/quorvane.cfg"
+cp "$GAME_DIR/quorvane.cfg" "$E2E_TMP/original.cfg"
+touch -d '2000-01-01' "$GAME_DIR/quorvane.cfg"
+before=$(ls -A "$GAME_DIR")
+
+e2e_start_launcher
+save_with_yes
+e2e_wait_until "the file to be written" -- test "$GAME_DIR/quorvane.cfg" -nt "$E2E_TMP/original.cfg"
+e2e_expect_same_file "$E2E_TMP/original.cfg" "$GAME_DIR/quorvane.cfg"
+[ "$(ls -A "$GAME_DIR")" = "$before" ] || e2e_fail "the game folder holds $(ls -A "$GAME_DIR")"
+
+mkdir "$GAME_DIR/settings"
+mv "$GAME_DIR/quorvane.cfg" "$GAME_DIR/settings/mine.cfg"
+printf 'LANGUAGE=ger\n' >"$GAME_DIR/settings/mine.cfg"
+ln -s settings/mine.cfg "$GAME_DIR/quorvane.cfg"
+save_with_yes
+e2e_wait_until "the linked file to be written" -- grep -q '^ATMOS_VOLUME=' "$GAME_DIR/settings/mine.cfg"
+[ "$(readlink "$GAME_DIR/quorvane.cfg")" = settings/mine.cfg ] ||
+    e2e_fail "the link was replaced: $(ls -l "$GAME_DIR/quorvane.cfg")"
+head -1 "$GAME_DIR/settings/mine.cfg" | grep -qx 'LANGUAGE=GER' ||
+    e2e_fail "the linked file holds $(cat "$GAME_DIR/settings/mine.cfg")"
+[ "$(ls "$GAME_DIR/settings")" = mine.cfg ] || e2e_fail "left in settings: $(ls "$GAME_DIR/settings")"
+
+e2e_click_button "E&xit"
+e2e_expect_exit 0
+echo PASS

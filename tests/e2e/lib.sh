@@ -17,6 +17,10 @@
 #                                  (the launcher's output is in the file $E2E_OUTPUT)
 #   e2e_click_button LABEL         click a main-window button ("E&xit", "Sta&rt game", ...)
 #   e2e_click WINDOW X Y           click at client coordinates of a window
+#   e2e_close_run_options          open "Run &options" and close it with Escape, which writes
+#                                  launch.sh
+#   e2e_save_settings              open "Se&ttings", press "&Save" and answer Yes, which writes
+#                                  quorvane.cfg
 #   e2e_wait_window NAME [--not WINDOW] [TIMEOUT]
 #                                  wait for a shown window of the launcher whose title is NAME
 #                                  (other than WINDOW); sets $E2E_WINDOW
@@ -35,6 +39,9 @@
 #                                  after the test and NAME, and print the file's path
 #   e2e_expect_same_file EXPECTED ACTUAL
 #   e2e_expect_content FILE TEXT   the file holds exactly the text; write line ends as $'\n'
+#   e2e_listing FOLDER             print every path below the folder, one a line, sorted
+#   e2e_expect_listing FOLDER LISTING
+#                                  the folder holds exactly what e2e_listing printed before
 # $E2E_TMP is a scratch folder of the test, removed with the game folder.
 #   e2e_fail MESSAGE               end the test as failed, with a screenshot and the launcher's
 #                                  output
@@ -250,6 +257,27 @@ e2e_click_button() {
     e2e_click "$LAUNCHER_WINDOW" $((x + 48)) $((y + 15))
 }
 
+e2e_close_run_options() {
+    e2e_click_button "Run &options"
+    e2e_wait_window "Command line options"
+    local dialog=$E2E_WINDOW
+    e2e_send_keys "$dialog" Escape
+    e2e_wait_window_gone "$dialog"
+    # A click where the pointer already rests would wait for a move that never comes.
+    xdotool mousemove --window "$LAUNCHER_WINDOW" 0 0
+}
+
+e2e_save_settings() {
+    e2e_click_button "Se&ttings"
+    e2e_wait_window "Settings editor"
+    local settings=$E2E_WINDOW
+    e2e_send_keys "$settings" alt+s
+    e2e_wait_window "Save Quorvane configuration"
+    e2e_send_keys "$E2E_WINDOW" alt+y
+    e2e_wait_window_gone "$settings"
+    xdotool mousemove --window "$LAUNCHER_WINDOW" 0 0
+}
+
 e2e_geometry() {
     xwininfo -id "$1" | awk '
         /Absolute upper-left X:/ { x = $NF }
@@ -279,4 +307,12 @@ e2e_expect_content() {
     [ -f "$1" ] || e2e_fail "$1 is missing"
     cmp -s "$1" <(printf '%s' "$2") ||
         e2e_fail "$1 holds $(od -c "$1" | head -5) instead of $(printf '%s' "$2" | od -c | head -5)"
+}
+
+e2e_listing() {
+    (cd "$1" && find . | sort)
+}
+
+e2e_expect_listing() {
+    [ "$(e2e_listing "$1")" = "$2" ] || e2e_fail "$1 holds $(e2e_listing "$1") instead of $2"
 }

@@ -6,17 +6,6 @@
 # shellcheck source=lib.sh
 source "$E2E_LIB"
 
-save_with_yes() {
-    e2e_click_button "Se&ttings"
-    e2e_wait_window "Settings editor"
-    local settings=$E2E_WINDOW
-    e2e_send_keys "$settings" alt+s
-    e2e_wait_window "Save Quorvane configuration"
-    e2e_send_keys "$E2E_WINDOW" alt+y
-    e2e_wait_window_gone "$settings"
-    xdotool mousemove --window "$LAUNCHER_WINDOW" 0 0
-}
-
 e2e_game_folder
 {
     printf '\xff\xfe'
@@ -39,19 +28,19 @@ e2e_game_folder
 } >"$GAME_DIR/quorvane.cfg"
 cp "$GAME_DIR/quorvane.cfg" "$E2E_TMP/original.cfg"
 touch -d '2000-01-01' "$GAME_DIR/quorvane.cfg"
-before=$(ls -A "$GAME_DIR")
+before=$(e2e_listing "$GAME_DIR")
 
 e2e_start_launcher
-save_with_yes
+e2e_save_settings
 e2e_wait_until "the file to be written" -- test "$GAME_DIR/quorvane.cfg" -nt "$E2E_TMP/original.cfg"
 e2e_expect_same_file "$E2E_TMP/original.cfg" "$GAME_DIR/quorvane.cfg"
-[ "$(ls -A "$GAME_DIR")" = "$before" ] || e2e_fail "the game folder holds $(ls -A "$GAME_DIR")"
+e2e_expect_listing "$GAME_DIR" "$before"
 
 mkdir "$GAME_DIR/settings"
 mv "$GAME_DIR/quorvane.cfg" "$GAME_DIR/settings/mine.cfg"
 printf 'LANGUAGE=ger\n' >"$GAME_DIR/settings/mine.cfg"
 ln -s settings/mine.cfg "$GAME_DIR/quorvane.cfg"
-save_with_yes
+e2e_save_settings
 e2e_wait_until "the linked file to be written" -- grep -q '^ATMOS_VOLUME=' "$GAME_DIR/settings/mine.cfg"
 [ "$(readlink "$GAME_DIR/quorvane.cfg")" = settings/mine.cfg ] ||
     e2e_fail "the link was replaced: $(ls -l "$GAME_DIR/quorvane.cfg")"

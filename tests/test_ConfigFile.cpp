@@ -10,17 +10,7 @@ namespace {
 
 const char fileName[] = "quorvane.cfg";
 
-class ConfigFileTest : public testing::Test
-{
-protected:
-    ConfigFileTest() : m_workingDirectory(m_folder.path())
-    {
-        fs::permissions(m_folder.path(), fs::perms(0755));
-    }
-
-    TempFolder m_folder;
-    ScopedWorkingDirectory m_workingDirectory;
-};
+using ConfigFileTest = WorkingFolderTest;
 
 struct WriteCase
 {

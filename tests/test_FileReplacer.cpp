@@ -17,15 +17,9 @@ namespace {
 
 const char fileName[] = "launch.sh";
 
-// A folder that every user may enter, as the working directory.
-class ReplaceContent : public testing::Test
+class ReplaceContent : public WorkingFolderTest
 {
 protected:
-    ReplaceContent() : m_workingDirectory(m_folder.path())
-    {
-        fs::permissions(m_folder.path(), fs::perms(0755));
-    }
-
     bool replace(const std::string& content)
     {
         return FileReplacer::ReplaceContent(fileName, content);
@@ -35,9 +29,6 @@ protected:
     {
         return m_folder.read(relative);
     }
-
-    TempFolder m_folder;
-    ScopedWorkingDirectory m_workingDirectory;
 };
 
 struct PlainFileCase

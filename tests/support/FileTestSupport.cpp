@@ -10,6 +10,11 @@
 
 namespace fs = std::filesystem;
 
+WorkingFolderTest::WorkingFolderTest() : m_workingDirectory(m_folder.path())
+{
+    fs::permissions(m_folder.path(), fs::perms(0755));
+}
+
 std::set<std::string> contentOf(const TempFolder& folder)
 {
     std::set<std::string> names;

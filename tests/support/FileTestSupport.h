@@ -6,10 +6,21 @@
 
 #include <csignal>
 #include <functional>
+#include <gtest/gtest.h>
 #include <set>
 #include <string>
 #include <sys/resource.h>
 #include <wx/string.h>
+
+// A test in a temporary folder that every user may enter, which is its working directory.
+class WorkingFolderTest : public testing::Test
+{
+protected:
+    WorkingFolderTest();
+
+    TempFolder m_folder;
+    ScopedWorkingDirectory m_workingDirectory;
+};
 
 // Every file, folder and link below the folder, as relative paths.
 std::set<std::string> contentOf(const TempFolder& folder);

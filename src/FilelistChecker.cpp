@@ -1,5 +1,6 @@
 #include "FilelistChecker.h"
 
+#include "FileReplacer.h"
 #include "platform/WideStat.h"
 
 #include <cerrno>
@@ -8,7 +9,6 @@
 #include <sys/stat.h>
 #include <wx/file.h>
 #include <wx/log.h>
-#include <wx/utils.h>
 
 const FilelistItem packageFiles[] = {
     {L"data/trovamen.rmz"},
@@ -38,12 +38,22 @@ const FilelistItem gameFilesToCopy[] = {
 
 namespace {
 
-// How a copy into the destination's place ended. replaceError holds the system's error code
-// when a file already at the destination could not be replaced, and 0 otherwise.
+// The step at which a copy failed, if any.
+enum class CopyStep
+{
+    none,
+    create,
+    read,
+    write,
+    close,
+    replace,
+};
+
+// How a copy ended: the step that failed and the system's error code.
 struct CopyOutcome
 {
-    bool copied;
-    int replaceError;
+    CopyStep failed;
+    int error;
 };
 
 std::wstring relativePart(const FilelistItem* item)
@@ -53,49 +63,120 @@ std::wstring relativePart(const FilelistItem* item)
     return part;
 }
 
-wxString temporaryPathFor(const wxString& destination)
+// A file made at the path only when nothing is there yet, and removed again unless the copy into
+// it is committed. It offers the replacer's calls, so that one copy procedure serves both.
+class NewFile
 {
-    return wxString::Format("%s.%lu.tmp", destination, wxGetProcessId());
-}
+public:
+    NewFile(const wxString& path, int permissions)
+        : m_path(path), m_created(m_file.Create(path, false, permissions))
+    {
+    }
+    ~NewFile()
+    {
+        if (m_created && !m_committed) {
+            m_file.Close();
+            wxRemoveFile(m_path);
+        }
+    }
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
 
-bool copyContents(wxFile& source, wxFile& destination)
+    bool IsOpened() const { return m_file.IsOpened(); }
+    bool Write(const void* data, size_t size)
+    {
+        const char* bytes = static_cast<const char*>(data);
+        for (size_t written; size > 0; bytes += written, size -= written)
+            if ((written = m_file.Write(bytes, size)) == 0)
+                return false;
+        return true;
+    }
+    bool Close() { return m_file.Close(); }
+    bool Commit()
+    {
+        m_committed = true;
+        return true;
+    }
+    int GetLastError() const { return m_file.GetLastError(); }
+
+private:
+    wxString m_path;
+    wxFile m_file;
+    bool m_created;
+    bool m_committed = false;
+};
+
+template <class Destination> CopyOutcome copyThrough(wxFile& source, Destination& destination)
 {
+    if (!destination.IsOpened())
+        return {CopyStep::create, destination.GetLastError()};
     char buffer[4096];
     for (;;) {
         const ssize_t count = source.Read(buffer, sizeof buffer);
         if (count == wxInvalidOffset)
-            return false;
+            return {CopyStep::read, source.GetLastError()};
         if (count == 0)
-            return true;
-        if (destination.Write(buffer, count) < static_cast<size_t>(count))
-            return false;
+            break;
+        if (!destination.Write(buffer, count))
+            return {CopyStep::write, destination.GetLastError()};
     }
+    if (!source.Close())
+        return {CopyStep::read, source.GetLastError()};
+    if (!destination.Close())
+        return {CopyStep::close, destination.GetLastError()};
+    if (!destination.Commit())
+        return {CopyStep::replace, destination.GetLastError()};
+    return {CopyStep::none, 0};
 }
 
-// When the destination may be overwritten, the copy goes into a temporary file beside it that
-// takes its place only once it is complete and closed, so that a failed copy leaves the previous
-// file as it was. Otherwise the destination is created only if it does not exist yet, and
-// removed again when the copy fails.
+// When the destination may be overwritten, the copy replaces it only once it is complete, so
+// that a failed copy leaves the previous file as it was. Otherwise the destination is created
+// only if it does not exist yet, and removed again when the copy fails.
 CopyOutcome copyIntoPlace(wxFile& source, const wxStructStat& sourceStatus,
                           const wxString& destination, bool overwrite)
 {
-    const wxString target = overwrite ? temporaryPathFor(destination) : destination;
-    wxFile copy;
-    if (!copy.Create(target, false, sourceStatus.st_mode & 0777)) {
-        const bool blocked = overwrite && wxFileExists(destination);
-        return {false, blocked ? copy.GetLastError() : 0};
+    // wxFile's own messages name a file descriptor; the caller names the files instead.
+    const wxLogNull quiet;
+    const mode_t permissions = sourceStatus.st_mode & 0777;
+    if (!overwrite) {
+        NewFile copy(destination, permissions);
+        return copyThrough(source, copy);
     }
-    if (!copyContents(source, copy) || !source.Close() || !copy.Close()) {
-        copy.Close();
-        wxRemoveFile(target);
-        return {false, 0};
+    FileReplacer replacement(destination, permissions);
+    CopyOutcome outcome = copyThrough(source, replacement);
+    if (outcome.failed == CopyStep::create && wxFileExists(destination))
+        outcome.failed = CopyStep::replace;
+    return outcome;
+}
+
+// Logs the failure of a copy, if it failed, and tells whether it succeeded. An empty source name
+// means that only the destination is known.
+bool reportCopy(const CopyOutcome& outcome, const wxString& source, const wxString& destination)
+{
+    const int error = outcome.error;
+    switch (outcome.failed) {
+    case CopyStep::none:
+        return true;
+    case CopyStep::create:
+        wxLogSysError(error, "can't create file '%s'", destination);
+        break;
+    case CopyStep::read:
+        if (source.empty())
+            wxLogSysError(error, "can't read the file to copy into '%s'", destination);
+        else
+            wxLogSysError(error, "can't read file '%s'", source);
+        break;
+    case CopyStep::write:
+        wxLogSysError(error, "can't write file '%s'", destination);
+        break;
+    case CopyStep::close:
+        wxLogSysError(error, "can't close file '%s'", destination);
+        break;
+    case CopyStep::replace:
+        wxLogSysError(error, "Couldn't overwrite file \"%s\", it might be read-only.", destination);
+        break;
     }
-    if (overwrite && wxRename(target, destination) != 0) {
-        const int error = errno;
-        wxRemoveFile(target);
-        return {false, error};
-    }
-    return {true, 0};
+    return false;
 }
 
 } // namespace
@@ -164,12 +245,8 @@ bool FilelistChecker::copyFile(const wchar_t* destinationFolder,
         wxFile sourceFile(source, wxFile::read);
         if (!sourceFile.IsOpened())
             return false;
-        const CopyOutcome outcome = copyIntoPlace(sourceFile, status, destination, true);
-        if (outcome.replaceError != 0)
-            wxLogSysError(outcome.replaceError,
-                          "Couldn't overwrite file \"%s\", it might be read-only.",
-                          destinationItem->fileName);
-        return outcome.copied;
+        return reportCopy(copyIntoPlace(sourceFile, status, destination, true),
+                          sourceItem->fileName, destinationItem->fileName);
     } catch (const std::exception& error) {
         wxLogMessage("Error while copying \"%s\": %s", sourceItem->fileName, error.what());
         return false;
@@ -179,7 +256,8 @@ bool FilelistChecker::copyFile(const wchar_t* destinationFolder,
 bool FilelistChecker::copyFileData(wxFile& source, const wxStructStat& sourceStatus,
                                    const wxString& destination, bool overwrite)
 {
-    return copyIntoPlace(source, sourceStatus, destination, overwrite).copied;
+    return reportCopy(copyIntoPlace(source, sourceStatus, destination, overwrite), wxString(),
+                      destination);
 }
 
 bool FilelistChecker::pathExists(const wchar_t* path, bool acceptFolders, bool acceptAnyKind)

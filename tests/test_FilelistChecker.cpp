@@ -4,8 +4,10 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <set>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <wx/file.h>
 #include <wx/log.h>
 
@@ -407,6 +409,223 @@ TEST_F(CopyList, AFileThatCannotBeReplacedStaysAndIsNamed)
     EXPECT_EQ(contentOf(game), (std::set<std::string>{"data", "data/locked.dat", "sound"}));
 }
 
+// The game folder's sub-folders open to every user, so that the copy can run as an ordinary
+// user, whom file permissions stop.
+class CopyListAsAUser : public CopyList
+{
+protected:
+    void SetUp() override
+    {
+        CopyList::SetUp();
+        for (const std::string& folder : {source.path(), game.path()})
+            fs::permissions(folder, fs::perms(0755));
+        for (const char* folder : {"data", "sound"})
+            fs::permissions(game.pathOf(folder), fs::perms(0777));
+    }
+};
+
+TEST_F(CopyListAsAUser, ASecondInstallationReplacesTheReadOnlyCopiesOfTheFirst)
+{
+    TempFolder secondRelease;
+    fs::permissions(secondRelease.path(), fs::perms(0755));
+    const std::string firstBytes = randomBytes(200000), secondBytes = randomBytes(200001);
+    source.write("data/file.dat", firstBytes);
+    secondRelease.write("data/file.dat", secondBytes);
+    for (const TempFolder* release : {&source, &secondRelease})
+        fs::permissions(release->pathOf("data/file.dat"), fs::perms(0444));
+    const TestList list = {L"data/file.dat"};
+
+    bool copied = false;
+    const wxString log = withoutPrivileges(
+        [&] {
+            return copy(list) &&
+                   permissionsOf(game.pathOf("data/file.dat")) == (0444 & ~currentUmask()) &&
+                   checker.copyList(wide(game.path()).c_str(), list.items(),
+                                    wide(secondRelease.path()).c_str(), list.items());
+        },
+        copied);
+    EXPECT_TRUE(copied);
+    EXPECT_EQ(log, "");
+    EXPECT_TRUE(game.read("data/file.dat") == secondBytes);
+    EXPECT_EQ(permissionsOf(game.pathOf("data/file.dat")), 0444 & ~currentUmask());
+    EXPECT_EQ(contentOf(game), (std::set<std::string>{"data", "data/file.dat", "sound"}));
+}
+
+struct CopyFailureCase
+{
+    const char* name;
+    std::function<void(const TempFolder& source, const TempFolder& game)> prepare;
+    std::string log; // "{source}" stands for the source folder
+    std::set<std::string> gameContent;
+    bool fullDisk = false;
+    bool needsAnotherUsersFile = false;
+};
+
+void PrintTo(const CopyFailureCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+const char previousContent[] = "the previous file";
+
+void writePreviousFile(const TempFolder& game)
+{
+    game.write("data/file.dat", previousContent);
+}
+
+const std::set<std::string> withPreviousFile = {"data", "data/file.dat", "sound"};
+const std::set<std::string> withoutPreviousFile = {"data", "sound"};
+
+const CopyFailureCase copyFailureCases[] = {
+    {"FullDisk", [](const TempFolder&, const TempFolder& game) { writePreviousFile(game); },
+     "Error: can't write file 'data/file.dat' (error 27: File too large)\n", withPreviousFile,
+     true},
+    {"FullDiskAtTheFirstInstallation", [](const TempFolder&, const TempFolder&) {},
+     "Error: can't write file 'data/file.dat' (error 27: File too large)\n", withoutPreviousFile,
+     true},
+    {"ReadError",
+     [](const TempFolder& source, const TempFolder& game) {
+         fs::remove(source.pathOf("data/file.dat"));
+         fs::create_directory(source.pathOf("data/file.dat"));
+         writePreviousFile(game);
+     },
+     "Error: can't read file 'data/file.dat' (error 21: Is a directory)\n", withPreviousFile},
+    {"SourceNotReadable",
+     [](const TempFolder& source, const TempFolder& game) {
+         fs::permissions(source.pathOf("data/file.dat"), fs::perms::none);
+         writePreviousFile(game);
+     },
+     "Error: can't open file '{source}/data/file.dat' (error 13: Permission denied)\n",
+     withPreviousFile},
+    {"FolderWithoutWritePermission",
+     [](const TempFolder&, const TempFolder& game) {
+         writePreviousFile(game);
+         fs::permissions(game.pathOf("data"), fs::perms(0555));
+     },
+     "Error: Couldn't overwrite file \"data/file.dat\", it might be read-only. (error 13: "
+     "Permission denied)\n",
+     withPreviousFile},
+    {"FolderWithoutWritePermissionAtTheFirstInstallation",
+     [](const TempFolder&, const TempFolder& game) {
+         fs::permissions(game.pathOf("data"), fs::perms(0555));
+     },
+     "Error: can't create file 'data/file.dat' (error 13: Permission denied)\n",
+     withoutPreviousFile},
+    {"ReplaceRefusedForAnotherUsersFileInASharedFolder",
+     [](const TempFolder&, const TempFolder& game) {
+         writePreviousFile(game);
+         fs::permissions(game.pathOf("data"), fs::perms(01777));
+     },
+     "Error: Couldn't overwrite file \"data/file.dat\", it might be read-only. (error 1: "
+     "Operation not permitted)\n",
+     withPreviousFile, false, true},
+    {"MissingDestinationFolder",
+     [](const TempFolder&, const TempFolder& game) { fs::remove(game.pathOf("data")); },
+     "Error: can't create file 'data/file.dat' (error 2: No such file or directory)\n",
+     {"sound"}},
+};
+
+class CopyFailureTable : public CopyListAsAUser, public testing::WithParamInterface<CopyFailureCase>
+{
+};
+
+TEST_P(CopyFailureTable, LeavesNoTemporaryFileAndLogsOneLineNamingTheGameFile)
+{
+    const CopyFailureCase& row = GetParam();
+    if (row.needsAnotherUsersFile && geteuid() != 0)
+        GTEST_SKIP() << "only root can give the game folder a file of another user";
+    source.write("data/file.dat", randomBytes(3 * 1024 * 1024));
+    row.prepare(source, game);
+    const TestList list = {L"data/file.dat"};
+
+    bool copied = true;
+    const wxString log = withoutPrivileges(
+        [&] {
+            std::optional<FileSizeLimit> limit;
+            if (row.fullDisk)
+                limit.emplace(1024 * 1024 + 100);
+            return copy(list);
+        },
+        copied);
+    EXPECT_FALSE(copied);
+    wxString expectedLog = row.log;
+    expectedLog.Replace("{source}", source.path());
+    EXPECT_EQ(log, expectedLog);
+    EXPECT_EQ(contentOf(game), row.gameContent);
+    if (row.gameContent.count("data/file.dat")) {
+        EXPECT_EQ(game.read("data/file.dat"), previousContent);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, CopyFailureTable, testing::ValuesIn(copyFailureCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A crashed run of an earlier version left its temporary file, named after the destination and
+// the process id, which a later run may get again.
+struct StaleTemporaryCase
+{
+    const char* name;
+    std::function<void(const TempFolder& game, const std::string& name)> place;
+    std::function<bool(const TempFolder& game, const std::string& name)> untouched;
+};
+
+void PrintTo(const StaleTemporaryCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+const StaleTemporaryCase staleTemporaryCases[] = {
+    {"ReadOnlyFile",
+     [](const TempFolder& game, const std::string& name) {
+         game.write(name, "left behind");
+         fs::permissions(game.pathOf(name), fs::perms(0444));
+     },
+     [](const TempFolder& game, const std::string& name) {
+         return game.read(name) == "left behind";
+     }},
+    {"Folder",
+     [](const TempFolder& game, const std::string& name) {
+         fs::create_directory(game.pathOf(name));
+     },
+     [](const TempFolder& game, const std::string& name) {
+         return fs::is_directory(game.pathOf(name));
+     }},
+    {"LinkToAMissingFile",
+     [](const TempFolder& game, const std::string& name) {
+         fs::create_symlink(game.pathOf("elsewhere"), game.pathOf(name));
+     },
+     [](const TempFolder& game, const std::string& name) {
+         return fs::is_symlink(game.pathOf(name)) && !game.exists("elsewhere");
+     }},
+};
+
+class StaleTemporaryFile : public CopyList, public testing::WithParamInterface<StaleTemporaryCase>
+{
+};
+
+TEST_P(StaleTemporaryFile, DoesNotStopTheCopyAndIsLeftAlone)
+{
+    const StaleTemporaryCase& row = GetParam();
+    const std::string bytes = randomBytes(100000);
+    source.write("data/file.dat", bytes);
+    game.write("data/file.dat", previousContent);
+    fs::permissions(game.pathOf("data/file.dat"), fs::perms(0444));
+    const std::string staleName = "data/file.dat." + std::to_string(getpid()) + ".tmp";
+    row.place(game, staleName);
+    const TestList list = {L"data/file.dat"};
+    PlainLog log;
+
+    EXPECT_TRUE(copy(list));
+    EXPECT_EQ(log.text(), "");
+    EXPECT_TRUE(game.read("data/file.dat") == bytes);
+    EXPECT_TRUE(row.untouched(game, staleName));
+    EXPECT_EQ(contentOf(game),
+              (std::set<std::string>{"data", "data/file.dat", staleName, "sound"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, StaleTemporaryFile, testing::ValuesIn(staleTemporaryCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(CopyListOntoItself, TheGameFolderAsSourceLeavesEveryFileWhole)
 {
     TempFolder game;
@@ -457,6 +676,41 @@ TEST(CopyFileData, WithoutOverwriteOnlyANewFileIsMadeAndAFailedOneIsRemoved)
     EXPECT_TRUE(copyTo("existing", true));
     EXPECT_TRUE(folder.read("existing") == folder.read("source"));
     EXPECT_EQ(contentOf(folder), (std::set<std::string>{"existing", "new", "source"}));
+}
+
+TEST(CopyFileData, EachFailureNamesTheDestinationAndLeavesNoFile)
+{
+    TempFolder folder;
+    folder.write("source", randomBytes(300000));
+    folder.write("existing", "kept");
+    fs::create_directory(folder.pathOf("folder"));
+    const struct
+    {
+        const char* source;
+        const char* destination;
+        bool overwrite;
+        const char* log; // %s: the destination's path
+    } cases[] = {
+        {"source", "existing", false, "Error: can't create file '%s' (error 17: File exists)\n"},
+        {"source", "cut", false, "Error: can't write file '%s' (error 27: File too large)\n"},
+        {"source", "existing", true, "Error: can't write file '%s' (error 27: File too large)\n"},
+        {"folder", "new", false,
+         "Error: can't read the file to copy into '%s' (error 21: Is a directory)\n"},
+        {"folder", "existing", true,
+         "Error: can't read the file to copy into '%s' (error 21: Is a directory)\n"},
+    };
+    for (const auto& row : cases) {
+        struct stat status;
+        ASSERT_EQ(stat(folder.pathOf(row.source).c_str(), &status), 0);
+        wxFile source(folder.pathOf(row.source), wxFile::read);
+        const std::string destination = folder.pathOf(row.destination);
+        PlainLog log;
+        FileSizeLimit limit(100000);
+        EXPECT_FALSE(FilelistChecker::copyFileData(source, status, destination, row.overwrite));
+        EXPECT_EQ(log.text(), wxString::Format(row.log, destination));
+    }
+    EXPECT_EQ(folder.read("existing"), "kept");
+    EXPECT_EQ(contentOf(folder), (std::set<std::string>{"existing", "folder", "source"}));
 }
 
 } // namespace

@@ -114,8 +114,8 @@ int replace(const std::string& path, const Existing& existing, const std::string
         return existing.exists && (error == EACCES || error == EPERM) ? writeInPlace(path, content)
                                                                       : error;
     const bool done = (!existing.exists || replacement.SetPermissions(existing.mode & 07777)) &&
-                      replacement.Write(content.data(), content.size()) && replacement.Close() &&
-                      replacement.Commit();
+                      replacement.Write(content.data(), content.size()) && replacement.Sync() &&
+                      replacement.Close() && replacement.Commit();
     return done ? 0 : replacement.GetLastError();
 }
 
@@ -167,12 +167,16 @@ bool FileReplacer::Write(const void* data, size_t size)
     return writeAll(m_descriptor, static_cast<const char*>(data), size) || Failed();
 }
 
+bool FileReplacer::Sync()
+{
+    return fsync(m_descriptor) == 0 || Failed();
+}
+
 bool FileReplacer::Close()
 {
-    const bool synced = fsync(m_descriptor) == 0 || Failed();
     const int descriptor = m_descriptor;
     m_descriptor = -1;
-    return (close(descriptor) == 0 || Failed()) && synced;
+    return close(descriptor) == 0 || Failed();
 }
 
 bool FileReplacer::Commit()

@@ -30,7 +30,8 @@ public:
     // Sets exactly these permission bits on the new file, the umask notwithstanding.
     bool SetPermissions(mode_t permissions);
     bool Write(const void* data, size_t size);
-    // Flushes the new content to disk and closes it.
+    // Flushes the new content to disk.
+    bool Sync();
     bool Close();
     // Renames the closed new file over the path.
     bool Commit();

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <sys/stat.h>
 #include <wx/file.h>
+#include <wx/filename.h>
 #include <wx/log.h>
 
 const FilelistItem packageFiles[] = {
@@ -63,50 +64,7 @@ std::wstring relativePart(const FilelistItem* item)
     return part;
 }
 
-// A file made at the path only when nothing is there yet, and removed again unless the copy into
-// it is committed. It offers the replacer's calls, so that one copy procedure serves both.
-class NewFile
-{
-public:
-    NewFile(const wxString& path, int permissions)
-        : m_path(path), m_created(m_file.Create(path, false, permissions))
-    {
-    }
-    ~NewFile()
-    {
-        if (m_created && !m_committed) {
-            m_file.Close();
-            wxRemoveFile(m_path);
-        }
-    }
-    NewFile(const NewFile&) = delete;
-    NewFile& operator=(const NewFile&) = delete;
-
-    bool IsOpened() const { return m_file.IsOpened(); }
-    bool Write(const void* data, size_t size)
-    {
-        const char* bytes = static_cast<const char*>(data);
-        for (size_t written; size > 0; bytes += written, size -= written)
-            if ((written = m_file.Write(bytes, size)) == 0)
-                return false;
-        return true;
-    }
-    bool Close() { return m_file.Close(); }
-    bool Commit()
-    {
-        m_committed = true;
-        return true;
-    }
-    int GetLastError() const { return m_file.GetLastError(); }
-
-private:
-    wxString m_path;
-    wxFile m_file;
-    bool m_created;
-    bool m_committed = false;
-};
-
-template <class Destination> CopyOutcome copyThrough(wxFile& source, Destination& destination)
+CopyOutcome copyThrough(wxFile& source, FileReplacer& destination)
 {
     if (!destination.IsOpened())
         return {CopyStep::create, destination.GetLastError()};
@@ -129,22 +87,18 @@ template <class Destination> CopyOutcome copyThrough(wxFile& source, Destination
     return {CopyStep::none, 0};
 }
 
-// When the destination may be overwritten, the copy replaces it only once it is complete, so
-// that a failed copy leaves the previous file as it was. Otherwise the destination is created
-// only if it does not exist yet, and removed again when the copy fails.
+// The copy takes the destination's place only once it is complete, so that a failed copy leaves
+// the previous file as it was. Without overwriting, a destination that exists is not touched.
 CopyOutcome copyIntoPlace(wxFile& source, const wxStructStat& sourceStatus,
                           const wxString& destination, bool overwrite)
 {
+    if (!overwrite && wxFileName::Exists(destination))
+        return {CopyStep::create, EEXIST};
     // wxFile's own messages name a file descriptor; the caller names the files instead.
     const wxLogNull quiet;
-    const mode_t permissions = sourceStatus.st_mode & 0777;
-    if (!overwrite) {
-        NewFile copy(destination, permissions);
-        return copyThrough(source, copy);
-    }
-    FileReplacer replacement(destination, permissions);
+    FileReplacer replacement(destination, sourceStatus.st_mode & 0777);
     CopyOutcome outcome = copyThrough(source, replacement);
-    if (outcome.failed == CopyStep::create && wxFileExists(destination))
+    if (overwrite && outcome.failed == CopyStep::create && wxFileExists(destination))
         outcome.failed = CopyStep::replace;
     return outcome;
 }

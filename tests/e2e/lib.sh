@@ -152,7 +152,8 @@ e2e_unprivileged() {
     mkdir -p "$E2E_TMP/home"
     chmod 777 "$E2E_TMP/home"
     # Each of these programs executes the next, so the launcher keeps the process id.
-    E2E_RUN_AS=(setpriv --reuid=65534 --regid=65534 --clear-groups env HOME="$E2E_TMP/home")
+    E2E_RUN_AS=(setpriv --reuid=65534 --regid=65534 --clear-groups
+        env -u XDG_RUNTIME_DIR HOME="$E2E_TMP/home")
 }
 
 e2e_start_launcher() {

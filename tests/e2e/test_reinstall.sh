@@ -20,19 +20,8 @@ for file in $tarnhollow_files; do
 done
 chmod -R a-w "$TARNHOLLOW_DIR" "$second_release"
 
-if [ "$(id -u)" = 0 ]; then
-    # setpriv, unlike runuser, starts the launcher in its own process, whose id finds the windows.
-    chmod a+rx "$E2E_TMP"
-    mkdir "$E2E_TMP/home"
-    chown -R nobody: "$GAME_DIR" "$E2E_TMP/home"
-    cat >"$E2E_TMP/as-nobody" <<END
-#!/bin/sh
-exec setpriv --reuid=nobody --regid=nogroup --clear-groups -- \
-    env -u XDG_RUNTIME_DIR HOME="$E2E_TMP/home" "$LAUNCHER" "\$@"
-END
-    chmod a+rx "$E2E_TMP/as-nobody"
-    LAUNCHER=$E2E_TMP/as-nobody
-fi
+e2e_unprivileged
+[ "$(id -u)" != 0 ] || chown -R nobody: "$GAME_DIR"
 
 holds_release() {
     local file
@@ -70,7 +59,7 @@ install_from() {
     done
 }
 
-before=$(cd "$GAME_DIR" && find . | sort)
+before=$(e2e_listing "$GAME_DIR")
 e2e_start_launcher
 stale=data/mirelot.dat.$LAUNCHER_PID.tmp
 printf 'left by a crash' >"$GAME_DIR/$stale"
@@ -81,9 +70,7 @@ install_from "$second_release"
 
 # shellcheck disable=SC2086 # the list is split into its names
 expected=$( (echo "$before"; echo "./$stale"; printf './%s\n' $tarnhollow_files) | sort)
-after=$(cd "$GAME_DIR" && find . | sort)
-[ "$after" = "$expected" ] ||
-    e2e_fail "the game folder is not as expected: $(diff <(echo "$expected") <(echo "$after"))"
+e2e_expect_listing "$GAME_DIR" "$expected"
 e2e_expect_content "$GAME_DIR/$stale" 'left by a crash'
 
 e2e_click_button "E&xit"

@@ -237,13 +237,16 @@ bool LauncherFrame::copyConfirmed()
 void LauncherFrame::copyGameFiles()
 {
     m_fileChecker->clearResults();
-    if (!m_fileChecker->copyList(m_gameFolder.wc_str(), gameFilesToCopy, m_sourceFolder.wc_str(),
-                                 gameFilesToCopy))
-        wxMessageBox("Some files couldn't be copied. Installation failed.\n\n"
-                     "List of problematic files:\n" +
-                         problematicFiles(*m_fileChecker, 11),
-                     "Failed to copy files", wxOK | wxICON_ERROR, this);
-    wxLogMessage("Installation complete.");
+    if (m_fileChecker->copyList(m_gameFolder.wc_str(), gameFilesToCopy, m_sourceFolder.wc_str(),
+                                gameFilesToCopy)) {
+        wxLogMessage("Installation complete.");
+        return;
+    }
+    wxMessageBox("Some files couldn't be copied. Installation failed.\n\n"
+                 "List of problematic files:\n" +
+                     problematicFiles(*m_fileChecker, 11),
+                 "Failed to copy files", wxOK | wxICON_ERROR, this);
+    wxLogMessage("Installation failed.");
 }
 
 std::wstring LauncherFrame::startCommandPrefix() const

@@ -128,7 +128,9 @@ void LauncherFrame::onShow(wxShowEvent&)
 
 void LauncherFrame::onLeftDown(wxMouseEvent& event)
 {
-    CaptureMouse();
+    // A press can come while the frame still holds the capture, when its release was missed.
+    if (!HasCapture())
+        CaptureMouse();
     m_dragOffset = ClientToScreen(event.GetPosition()) - GetPosition();
 }
 

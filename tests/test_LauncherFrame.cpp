@@ -170,6 +170,27 @@ TEST_F(LauncherFrameTest, DraggingThePictureKeepsTheGrabbedPointUnderThePointer)
     EXPECT_EQ(origin(), dropped);
 }
 
+TEST_F(LauncherFrameTest, APressWhileTheFrameHoldsTheCaptureGoesOnWithTheSameDrag)
+{
+    const wxPoint start(200, 150);
+    showFrameAt(start);
+    m_mouse.MouseMove(start + pictureSpot);
+    m_mouse.MouseDown();
+    ASSERT_TRUE(yieldUntil([&] { return m_frame->HasCapture(); }));
+
+    // A second press, as when the release of the first one never reached the frame.
+    wxMouseEvent press(wxEVT_LEFT_DOWN);
+    press.SetEventObject(m_frame);
+    press.SetLeftDown(true);
+    press.SetPosition(pictureSpot);
+    m_frame->GetEventHandler()->ProcessEvent(press);
+    EXPECT_TRUE(m_frame->HasCapture());
+    dragTo(start + pictureSpot + wxPoint(50, 40), pictureSpot);
+
+    m_mouse.MouseUp();
+    EXPECT_TRUE(yieldUntil([&] { return !m_frame->HasCapture(); }));
+}
+
 TEST_F(LauncherFrameTest, AReleaseOverAnotherWindowStillEndsTheDrag)
 {
     const wxPoint start(100, 150);

@@ -50,6 +50,13 @@ namespace {
 
 const wxSize buttonSize(96, 30);
 
+// The toolkit draws a label in the control's one foreground colour whatever its state, so a
+// disabled button is dimmed by hand.
+wxColour labelColour(bool enabled)
+{
+    return wxColour(enabled ? "white" : "grey");
+}
+
 // The first failed names of the checker's last walk, one a line, and a closing line when there
 // are more than the limit.
 wxString problematicFiles(const FilelistChecker& checker, int limit)
@@ -101,7 +108,7 @@ LauncherFrame::LauncherFrame(const wxString& title)
         m_readmeButton, m_logFileButton, m_installButton,    m_messagePanel};
     for (wxWindow* control : coloured) {
         control->SetBackgroundColour(wxColour("black"));
-        control->SetForegroundColour(wxColour("white"));
+        control->SetForegroundColour(labelColour(control->IsThisEnabled()));
     }
 
     m_sourceFolder = wxGetHomeDir();
@@ -178,17 +185,23 @@ void LauncherFrame::recheckBasicFiles()
     if (!m_fileChecker->verifyList(m_gameFolder.wc_str(), packageFiles)) {
         wxLogMessage(
             "Files which are supposed to be included in Quorvane package are not present.");
-        m_startButton->Enable(false);
+        enableStartButton(false);
         return;
     }
     m_fileChecker->clearResults();
     if (!m_fileChecker->verifyList(m_gameFolder.wc_str(), basicGameFiles)) {
         wxLogMessage("Game files which have to be copied from original Qz are not present.");
-        m_startButton->Enable(false);
+        enableStartButton(false);
         return;
     }
-    m_startButton->Enable(true);
+    enableStartButton(true);
     wxLogMessage("Ready to start the game.");
+}
+
+void LauncherFrame::enableStartButton(bool enable)
+{
+    m_startButton->Enable(enable);
+    m_startButton->SetForegroundColour(labelColour(enable));
 }
 
 void LauncherFrame::onInstall(wxCommandEvent&)

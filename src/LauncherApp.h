@@ -42,6 +42,7 @@ private:
     // Enables "Sta&rt game" only when the package's files and the basic Tarnhollow files are
     // present in the game folder, and says so in the message panel.
     void recheckBasicFiles();
+    void enableStartButton(bool enable);
 
     // Installs the Tarnhollow files from a folder that the user chooses, after verifying them
     // there and asking for confirmation.

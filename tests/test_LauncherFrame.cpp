@@ -1,15 +1,21 @@
+#include "CommandOptions.h"
+#include "FilelistChecker.h"
 #include "LauncherApp.h"
 #include "TempFolder.h"
 #include "WxTestSupport.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 #include <wx/button.h>
 #include <wx/log.h>
 #include <wx/menu.h>
+#include <wx/testing.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -124,13 +130,48 @@ TEST_F(LauncherFrameTest, ButtonsAndPanelSitWhereTheEndToEndTestsClickThem)
         EXPECT_EQ(shown->GetLabel(), expected.label);
         EXPECT_EQ(shown->GetRect(), wxRect(expected.position, wxSize(96, 30)));
         EXPECT_EQ(shown->GetBackgroundColour(), *wxBLACK);
-        EXPECT_EQ(shown->GetForegroundColour(), *wxWHITE);
+        // Sta&rt game is disabled until the first status check, and dimmed.
+        EXPECT_EQ(shown->GetForegroundColour(),
+                  expected.id == wxID_OPEN ? wxColour(128, 128, 128) : *wxWHITE);
     }
     EXPECT_EQ(messagePanel()->GetRect(), wxRect(96, 180, 288, 120));
     EXPECT_TRUE(messagePanel()->IsMultiLine());
     EXPECT_TRUE(messagePanel()->IsEditable());
     EXPECT_EQ(messagePanel()->GetBackgroundColour(), *wxBLACK);
     EXPECT_EQ(messagePanel()->GetForegroundColour(), *wxWHITE);
+}
+
+// Every status check sets the label's colour with the state: here the one after the run-options
+// dialog, with the files that it looks for put in place and taken away again.
+TEST_F(LauncherFrameTest, StartGameIsDimmedExactlyWhileItIsDisabled)
+{
+    showFrameAt(wxPoint(100, 100));
+    wxButton* start = button(wxID_OPEN);
+    const auto checkAgain = [&] {
+        wxTEST_DIALOG(
+            {
+                wxCommandEvent click(wxEVT_BUTTON, wxID_PREFERENCES);
+                click.SetEventObject(m_frame);
+                m_frame->ProcessWindowEvent(click);
+            },
+            wxExpectDismissableModal<CommandOptions>(wxID_OK));
+    };
+    const wxColour dimmed(128, 128, 128);
+    EXPECT_FALSE(start->IsEnabled());
+    EXPECT_EQ(start->GetForegroundColour(), dimmed);
+
+    for (const FilelistItem* list : {packageFiles, basicGameFiles})
+        for (; list->fileName; ++list)
+            m_gameFolder.write(wxString(list->fileName).ToStdString(), "present");
+    checkAgain();
+    EXPECT_TRUE(start->IsEnabled());
+    EXPECT_EQ(start->GetForegroundColour(), *wxWHITE);
+
+    fs::remove(m_gameFolder.pathOf(wxString(basicGameFiles[0].fileName).ToStdString()));
+    checkAgain();
+    EXPECT_FALSE(start->IsEnabled());
+    EXPECT_EQ(start->GetForegroundColour(), dimmed);
+    EXPECT_EQ(start->GetBackgroundColour(), *wxBLACK);
 }
 
 TEST_F(LauncherFrameTest, LogLinesReachThePanelWhileTheFrameLivesAndTheEarlierTargetAfterwards)

@@ -6,6 +6,8 @@
 #include "platform/CommandInterpreter.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <wx/button.h>
 #include <wx/dirdlg.h>
 #include <wx/log.h>
@@ -69,13 +71,48 @@ wxString problematicFiles(const FilelistChecker& checker, int limit)
     return list;
 }
 
-// The command goes to the interpreter in the C library's character set; a command with a
-// character that has no narrow form becomes empty, so nothing is started. The result is
-// deliberately ignored: whatever goes wrong is reported by the interpreter itself.
-void handOver(const wxString& command)
+// Appends the text in the C library's character set; false when a character has no form there.
+bool appendInLibcCharset(std::string& narrow, const wxString& text)
 {
-    const wxScopedCharBuffer narrow = command.mb_str(wxConvLibc);
-    CommandInterpreter::run(narrow.length() ? narrow.data() : "");
+    if (text.empty())
+        return true;
+    const wxScopedCharBuffer converted = text.mb_str(wxConvLibc);
+    narrow.append(converted.data(), converted.length());
+    return converted.length() > 0;
+}
+
+// A byte of launch.sh that is no UTF-8 is read as one private-use character, which this
+// converter encodes back to that byte alone; it encodes a real character >= 0x80 to several.
+std::optional<char> keptByte(wxUniChar character)
+{
+    static const wxMBConvUTF8 keepingBytes(wxMBConvUTF8::MAP_INVALID_UTF8_TO_PUA);
+    const wxString text(character); // the encoded bytes live in it
+    const wxScopedCharBuffer encoded = text.mb_str(keepingBytes);
+    if (encoded.length() == 1 && static_cast<unsigned char>(encoded[0]) >= 0x80)
+        return encoded[0];
+    return std::nullopt;
+}
+
+// The command in the C library's character set, with the kept bytes given back as they were
+// read; nothing when another character has no form there.
+std::optional<std::string> narrowCommand(const wxString& command)
+{
+    std::string narrow;
+    wxString pending;
+    for (const wxUniChar character : command) {
+        const std::optional<char> byte = keptByte(character);
+        if (!byte) {
+            pending += character;
+            continue;
+        }
+        if (!appendInLibcCharset(narrow, pending))
+            return std::nullopt;
+        narrow += *byte;
+        pending.clear();
+    }
+    if (!appendInLibcCharset(narrow, pending))
+        return std::nullopt;
+    return narrow;
 }
 
 } // namespace
@@ -269,19 +306,33 @@ std::wstring LauncherFrame::startCommandPrefix() const
     return L"start /b /i";
 }
 
+// The result is deliberately ignored: whatever goes wrong is reported by the interpreter itself.
+void LauncherFrame::handOver(const wxString& commandLine)
+{
+    const std::optional<std::string> command =
+        narrowCommand(startCommandPrefix() + L" " + commandLine);
+    if (!command) {
+        wxLogError("Cannot start \"%s\": the system's character set cannot hold all of its "
+                   "characters.",
+                   commandLine);
+        return;
+    }
+    CommandInterpreter::run(command->c_str());
+}
+
 void LauncherFrame::onStartGame(wxCommandEvent&)
 {
-    handOver(startCommandPrefix() + L" " + m_commandOptions->GetGameCommandLine());
+    handOver(m_commandOptions->GetGameCommandLine());
 }
 
 void LauncherFrame::onReadme(wxCommandEvent&)
 {
-    handOver(startCommandPrefix() + L" notepad.exe quorvane_readme.txt");
+    handOver("notepad.exe quorvane_readme.txt");
 }
 
 void LauncherFrame::onLogFile(wxCommandEvent&)
 {
-    handOver(startCommandPrefix() + L" notepad.exe quorvane.log");
+    handOver("notepad.exe quorvane.log");
 }
 
 void LauncherFrame::onAbout(wxCommandEvent&)

@@ -38,6 +38,9 @@ private:
 
     // The command interpreter's detached start, with which every started command begins.
     std::wstring startCommandPrefix() const;
+    // Starts the command line through the interpreter, in the C library's character set; a line
+    // that cannot be given in it is reported and not started.
+    void handOver(const wxString& commandLine);
 
     // Enables "Sta&rt game" only when the package's files and the basic Tarnhollow files are
     // present in the game folder, and says so in the message panel.

@@ -25,6 +25,9 @@ struct DestroyWindow
     void operator()(wxWindow* window) const { window->Destroy(); }
 };
 
+// On the picture, clear of the buttons and of the message panel.
+const wxPoint pictureSpot(240, 150);
+
 class LauncherFrameTest : public testing::Test
 {
 protected:
@@ -61,6 +64,16 @@ protected:
         yieldUntil([&] { return !alive; });
     }
 
+    // Shows a frame there and presses the left button on its picture; true once it holds the
+    // mouse capture.
+    bool pressOnPictureOfFrameAt(const wxPoint& position)
+    {
+        showFrameAt(position);
+        m_mouse.MouseMove(position + pictureSpot);
+        m_mouse.MouseDown();
+        return yieldUntil([&] { return m_frame->HasCapture(); });
+    }
+
     // The frame's client origin on the screen, as the X server has it.
     wxPoint origin() const { return m_frame->ClientToScreen(wxPoint(0, 0)); }
 
@@ -90,9 +103,6 @@ protected:
     LauncherFrame* m_frame = nullptr;
     wxUIActionSimulator m_mouse;
 };
-
-// On the picture, clear of the buttons and of the message panel.
-const wxPoint pictureSpot(240, 150);
 
 } // namespace
 
@@ -196,10 +206,7 @@ TEST_F(LauncherFrameTest, LogLinesReachThePanelWhileTheFrameLivesAndTheEarlierTa
 TEST_F(LauncherFrameTest, DraggingThePictureKeepsTheGrabbedPointUnderThePointer)
 {
     const wxPoint start(200, 150);
-    showFrameAt(start);
-    m_mouse.MouseMove(start + pictureSpot);
-    m_mouse.MouseDown();
-    ASSERT_TRUE(yieldUntil([&] { return m_frame->HasCapture(); }));
+    ASSERT_TRUE(pressOnPictureOfFrameAt(start));
     for (const wxPoint& shift : {wxPoint(30, 20), wxPoint(140, -60), wxPoint(-90, 110)})
         dragTo(start + pictureSpot + shift, pictureSpot);
 
@@ -214,10 +221,7 @@ TEST_F(LauncherFrameTest, DraggingThePictureKeepsTheGrabbedPointUnderThePointer)
 TEST_F(LauncherFrameTest, APressWhileTheFrameHoldsTheCaptureGoesOnWithTheSameDrag)
 {
     const wxPoint start(200, 150);
-    showFrameAt(start);
-    m_mouse.MouseMove(start + pictureSpot);
-    m_mouse.MouseDown();
-    ASSERT_TRUE(yieldUntil([&] { return m_frame->HasCapture(); }));
+    ASSERT_TRUE(pressOnPictureOfFrameAt(start));
 
     // A second press, as when the release of the first one never reached the frame.
     wxMouseEvent press(wxEVT_LEFT_DOWN);
@@ -297,10 +301,7 @@ TEST_F(LauncherFrameTest, APressOnAButtonOrOnThePanelStartsNoDrag)
 TEST_F(LauncherFrameTest, LosingTheCaptureInTheMiddleOfADragEndsTheDrag)
 {
     const wxPoint start(200, 150);
-    showFrameAt(start);
-    m_mouse.MouseMove(start + pictureSpot);
-    m_mouse.MouseDown();
-    ASSERT_TRUE(yieldUntil([&] { return m_frame->HasCapture(); }));
+    ASSERT_TRUE(pressOnPictureOfFrameAt(start));
     dragTo(start + pictureSpot + wxPoint(40, 30), pictureSpot);
 
     // A popup menu takes the pointer away from the frame while the button is still held.

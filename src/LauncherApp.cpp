@@ -6,6 +6,8 @@
 #include "platform/CommandInterpreter.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <wx/button.h>
 #include <wx/dirdlg.h>
 #include <wx/log.h>
@@ -50,6 +52,13 @@ namespace {
 
 const wxSize buttonSize(96, 30);
 
+// The toolkit draws a label in the control's one foreground colour whatever its state, so a
+// disabled button is dimmed by hand.
+wxColour labelColour(bool enabled)
+{
+    return wxColour(enabled ? "white" : "grey");
+}
+
 // The first failed names of the checker's last walk, one a line, and a closing line when there
 // are more than the limit.
 wxString problematicFiles(const FilelistChecker& checker, int limit)
@@ -62,13 +71,48 @@ wxString problematicFiles(const FilelistChecker& checker, int limit)
     return list;
 }
 
-// The command goes to the interpreter in the C library's character set; a command with a
-// character that has no narrow form becomes empty, so nothing is started. The result is
-// deliberately ignored: whatever goes wrong is reported by the interpreter itself.
-void handOver(const wxString& command)
+// Appends the text in the C library's character set; false when a character has no form there.
+bool appendInLibcCharset(std::string& narrow, const wxString& text)
 {
-    const wxScopedCharBuffer narrow = command.mb_str(wxConvLibc);
-    CommandInterpreter::run(narrow.length() ? narrow.data() : "");
+    if (text.empty())
+        return true;
+    const wxScopedCharBuffer converted = text.mb_str(wxConvLibc);
+    narrow.append(converted.data(), converted.length());
+    return converted.length() > 0;
+}
+
+// A byte of launch.sh that is no UTF-8 is read as one private-use character, which this
+// converter encodes back to that byte alone; it encodes a real character >= 0x80 to several.
+std::optional<char> keptByte(wxUniChar character)
+{
+    static const wxMBConvUTF8 keepingBytes(wxMBConvUTF8::MAP_INVALID_UTF8_TO_PUA);
+    const wxString text(character); // the encoded bytes live in it
+    const wxScopedCharBuffer encoded = text.mb_str(keepingBytes);
+    if (encoded.length() == 1 && static_cast<unsigned char>(encoded[0]) >= 0x80)
+        return encoded[0];
+    return std::nullopt;
+}
+
+// The command in the C library's character set, with the kept bytes given back as they were
+// read; nothing when another character has no form there.
+std::optional<std::string> narrowCommand(const wxString& command)
+{
+    std::string narrow;
+    wxString pending;
+    for (const wxUniChar character : command) {
+        const std::optional<char> byte = keptByte(character);
+        if (!byte) {
+            pending += character;
+            continue;
+        }
+        if (!appendInLibcCharset(narrow, pending))
+            return std::nullopt;
+        narrow += *byte;
+        pending.clear();
+    }
+    if (!appendInLibcCharset(narrow, pending))
+        return std::nullopt;
+    return narrow;
 }
 
 } // namespace
@@ -101,7 +145,7 @@ LauncherFrame::LauncherFrame(const wxString& title)
         m_readmeButton, m_logFileButton, m_installButton,    m_messagePanel};
     for (wxWindow* control : coloured) {
         control->SetBackgroundColour(wxColour("black"));
-        control->SetForegroundColour(wxColour("white"));
+        control->SetForegroundColour(labelColour(control->IsThisEnabled()));
     }
 
     m_sourceFolder = wxGetHomeDir();
@@ -128,7 +172,9 @@ void LauncherFrame::onShow(wxShowEvent&)
 
 void LauncherFrame::onLeftDown(wxMouseEvent& event)
 {
-    CaptureMouse();
+    // A press can come while the frame still holds the capture, when its release was missed.
+    if (!HasCapture())
+        CaptureMouse();
     m_dragOffset = ClientToScreen(event.GetPosition()) - GetPosition();
 }
 
@@ -176,17 +222,23 @@ void LauncherFrame::recheckBasicFiles()
     if (!m_fileChecker->verifyList(m_gameFolder.wc_str(), packageFiles)) {
         wxLogMessage(
             "Files which are supposed to be included in Quorvane package are not present.");
-        m_startButton->Enable(false);
+        enableStartButton(false);
         return;
     }
     m_fileChecker->clearResults();
     if (!m_fileChecker->verifyList(m_gameFolder.wc_str(), basicGameFiles)) {
         wxLogMessage("Game files which have to be copied from original Qz are not present.");
-        m_startButton->Enable(false);
+        enableStartButton(false);
         return;
     }
-    m_startButton->Enable(true);
+    enableStartButton(true);
     wxLogMessage("Ready to start the game.");
+}
+
+void LauncherFrame::enableStartButton(bool enable)
+{
+    m_startButton->Enable(enable);
+    m_startButton->SetForegroundColour(labelColour(enable));
 }
 
 void LauncherFrame::onInstall(wxCommandEvent&)
@@ -237,13 +289,16 @@ bool LauncherFrame::copyConfirmed()
 void LauncherFrame::copyGameFiles()
 {
     m_fileChecker->clearResults();
-    if (!m_fileChecker->copyList(m_gameFolder.wc_str(), gameFilesToCopy, m_sourceFolder.wc_str(),
-                                 gameFilesToCopy))
-        wxMessageBox("Some files couldn't be copied. Installation failed.\n\n"
-                     "List of problematic files:\n" +
-                         problematicFiles(*m_fileChecker, 11),
-                     "Failed to copy files", wxOK | wxICON_ERROR, this);
-    wxLogMessage("Installation complete.");
+    if (m_fileChecker->copyList(m_gameFolder.wc_str(), gameFilesToCopy, m_sourceFolder.wc_str(),
+                                gameFilesToCopy)) {
+        wxLogMessage("Installation complete.");
+        return;
+    }
+    wxMessageBox("Some files couldn't be copied. Installation failed.\n\n"
+                 "List of problematic files:\n" +
+                     problematicFiles(*m_fileChecker, 11),
+                 "Failed to copy files", wxOK | wxICON_ERROR, this);
+    wxLogMessage("Installation failed.");
 }
 
 std::wstring LauncherFrame::startCommandPrefix() const
@@ -251,19 +306,33 @@ std::wstring LauncherFrame::startCommandPrefix() const
     return L"start /b /i";
 }
 
+// The result is deliberately ignored: whatever goes wrong is reported by the interpreter itself.
+void LauncherFrame::handOver(const wxString& commandLine)
+{
+    const std::optional<std::string> command =
+        narrowCommand(startCommandPrefix() + L" " + commandLine);
+    if (!command) {
+        wxLogError("Cannot start \"%s\": the system's character set cannot hold all of its "
+                   "characters.",
+                   commandLine);
+        return;
+    }
+    CommandInterpreter::run(command->c_str());
+}
+
 void LauncherFrame::onStartGame(wxCommandEvent&)
 {
-    handOver(startCommandPrefix() + L" " + m_commandOptions->GetGameCommandLine());
+    handOver(m_commandOptions->GetGameCommandLine());
 }
 
 void LauncherFrame::onReadme(wxCommandEvent&)
 {
-    handOver(startCommandPrefix() + L" notepad.exe quorvane_readme.txt");
+    handOver("notepad.exe quorvane_readme.txt");
 }
 
 void LauncherFrame::onLogFile(wxCommandEvent&)
 {
-    handOver(startCommandPrefix() + L" notepad.exe quorvane.log");
+    handOver("notepad.exe quorvane.log");
 }
 
 void LauncherFrame::onAbout(wxCommandEvent&)

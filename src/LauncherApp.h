@@ -38,10 +38,14 @@ private:
 
     // The command interpreter's detached start, with which every started command begins.
     std::wstring startCommandPrefix() const;
+    // Starts the command line through the interpreter, in the C library's character set; a line
+    // that cannot be given in it is reported and not started.
+    void handOver(const wxString& commandLine);
 
     // Enables "Sta&rt game" only when the package's files and the basic Tarnhollow files are
     // present in the game folder, and says so in the message panel.
     void recheckBasicFiles();
+    void enableStartButton(bool enable);
 
     // Installs the Tarnhollow files from a folder that the user chooses, after verifying them
     // there and asking for confirmation.

@@ -91,10 +91,14 @@ void MD5::update(const unsigned char* input, std::uint32_t length)
 
 void MD5::update(std::FILE* file)
 {
+    if (!file)
+        throw std::runtime_error("MD5::update:  Can't read from a null file!");
     unsigned char piece[pieceSize];
     std::size_t length;
     while ((length = std::fread(piece, 1, sizeof piece, file)) > 0)
         update(piece, static_cast<std::uint32_t>(length));
+    if (std::ferror(file))
+        throw std::runtime_error("MD5::update:  Can't read to the end of the file!");
     std::fclose(file);
 }
 
@@ -106,6 +110,8 @@ void MD5::update(std::istream& stream)
         update(reinterpret_cast<const unsigned char*>(piece),
                static_cast<std::uint32_t>(stream.gcount()));
     }
+    if (stream.bad())
+        throw std::runtime_error("MD5::update:  Can't read to the end of the stream!");
 }
 
 void MD5::update(std::ifstream& stream)

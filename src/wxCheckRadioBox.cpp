@@ -40,6 +40,7 @@ void wxCheckRadioBox::Populate(const wxString* keys, const wxString* captions, u
     m_checkedCount = 0;
     m_keys.assign(keys, keys + n);
     m_captions.assign(captions, captions + n);
+    c = std::min(c, n);
 
     auto grid = new wxGridSizer(3, 2, 2);
     for (unsigned i = 0; i < n - c; ++i) {

@@ -17,7 +17,8 @@ class wxTextCtrl;
 class wxCheckRadioBox : public wxStaticBox
 {
 public:
-    // keys and captions hold n strings (null when n is 0); the last c entries are custom.
+    // keys and captions hold n strings (null when n is 0); the last c entries (all of them when
+    // c is more than n) are custom.
     wxCheckRadioBox(wxWindow* parent, wxWindowID id, const wxString& label, const wxString* keys,
                     const wxString* captions, unsigned n, unsigned c,
                     const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,

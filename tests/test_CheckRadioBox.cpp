@@ -387,6 +387,25 @@ TEST_F(CheckRadioBoxTest, FifteenEntriesPutTheThreeCustomEntriesInTheFifthRow)
     }
 }
 
+// More custom entries than entries: every entry is a custom one.
+TEST_F(CheckRadioBoxTest, MoreCustomEntriesThanEntriesMakeEveryEntryCustom)
+{
+    const wxString keys[] = {"640x480x16", "800x600w32"};
+    build(keys, keys, 2, 5);
+
+    const Entries entries = entriesOf(group);
+    ASSERT_EQ(entries.boxes.size(), 2u);
+    EXPECT_EQ(textsOf(entries.fields), (std::vector<wxString>{"640x480x16", "800x600w32"}));
+    setChecked(2, {"800X600W32", "1024x768x32"});
+    EXPECT_EQ(checkedOf(group), (std::vector<wxString>{"1024x768x32", "800x600w32"}));
+
+    group->ClearItems();
+    group->Populate(nullptr, nullptr, 0, 3);
+    dialog->relayout();
+    EXPECT_TRUE(group->m_panel->GetChildren().empty());
+    EXPECT_TRUE(checkedOf(group).empty());
+}
+
 TEST_F(CheckRadioBoxTest, ClearItemsTwiceLeavesAnEmptyPanelWithoutSizerAndSendsNothing)
 {
     buildResolutions();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <wx/testing.h>
 
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
@@ -95,6 +96,36 @@ public:
 
 private:
     int m_saved;
+};
+
+// While alive, ignores SIGPIPE (as the launcher does) and SIGHUP, and blocks SIGUSR1 and SIGTERM
+// in the calling thread.
+class ScopedSignalState
+{
+public:
+    ScopedSignalState()
+    {
+        struct sigaction ignore = {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGPIPE, &ignore, &m_previousPipe);
+        sigaction(SIGHUP, &ignore, &m_previousHangUp);
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        sigaddset(&blocked, SIGUSR1);
+        sigaddset(&blocked, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &blocked, &m_previousMask);
+    }
+    ~ScopedSignalState()
+    {
+        pthread_sigmask(SIG_SETMASK, &m_previousMask, nullptr);
+        sigaction(SIGHUP, &m_previousHangUp, nullptr);
+        sigaction(SIGPIPE, &m_previousPipe, nullptr);
+    }
+
+private:
+    struct sigaction m_previousPipe;
+    struct sigaction m_previousHangUp;
+    sigset_t m_previousMask;
 };
 
 struct ProcessStatus
@@ -280,6 +311,22 @@ TEST_F(CommandInterpreterTest, TheProgramGetsTheLaunchersEnvironment)
     writeProgram(game + "/env.exe", "env", "echo \"$QUORVANE_TEST_MARK\"");
     ASSERT_EQ(CommandInterpreter::execute("start /b /i env.exe"), 0);
     EXPECT_EQ(outputOf("env"), "passed on\n");
+}
+
+// The program is cp, copying its own status: a shell would change its mask while it runs.
+TEST_F(CommandInterpreterTest, TheProgramStartsWithDefaultSignalsAndNoneBlocked)
+{
+    ScopedSignalState launcherSignals;
+    const std::string copy = folder.pathOf("status");
+    ASSERT_EQ(CommandInterpreter::execute(("start /b /i cp /proc/self/status " + copy).c_str()), 0);
+    ASSERT_TRUE(yieldUntil(
+        [&] { return folder.read("status").find("nonvoluntary") != std::string::npos; }));
+    std::istringstream status(folder.read("status"));
+    std::string signalLines;
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("SigBlk:", 0) == 0 || line.rfind("SigIgn:", 0) == 0)
+            signalLines += line + "\n";
+    EXPECT_EQ(signalLines, "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n");
 }
 
 TEST_F(CommandInterpreterTest, WithoutNotepadTheDesktopOpenerOpensTheFile)

@@ -345,7 +345,7 @@ class CopyFailures : public Installation, public testing::WithParamInterface<Cop
 {
 };
 
-TEST_P(CopyFailures, AreListedInTheFailureBoxBeforeInstallationCompletes)
+TEST_P(CopyFailures, AreListedInTheFailureBoxAndThenLoggedAsAFailedInstallation)
 {
     const CopyFailureCase& row = GetParam();
     for (const std::string& folder : row.removedFolders)
@@ -361,11 +361,12 @@ TEST_P(CopyFailures, AreListedInTheFailureBoxBeforeInstallationCompletes)
                             copyFailureHeading + lines(row.listed) + (row.more ? moreFiles : ""),
                             wxOK | wxICON_ERROR, wxID_OK,
                             [&] { panelAtBox = panel()->GetValue(); }));
-    EXPECT_FALSE(panelAtBox.Contains("Installation complete."));
+    EXPECT_FALSE(panelAtBox.Contains("Installation failed."));
     const std::vector<wxString> added = newLines();
     ASSERT_GE(added.size(), 2u);
-    EXPECT_EQ(added[added.size() - 2], "Installation complete.");
+    EXPECT_EQ(added[added.size() - 2], "Installation failed.");
     EXPECT_EQ(added.back(), row.status);
+    EXPECT_FALSE(panel()->GetValue().Contains("Installation complete."));
     EXPECT_EQ(startEnabled(), row.status == ready);
 }
 

@@ -1,15 +1,21 @@
+#include "CommandOptions.h"
+#include "FilelistChecker.h"
 #include "LauncherApp.h"
 #include "TempFolder.h"
 #include "WxTestSupport.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 #include <wx/button.h>
 #include <wx/log.h>
 #include <wx/menu.h>
+#include <wx/testing.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -18,6 +24,9 @@ struct DestroyWindow
 {
     void operator()(wxWindow* window) const { window->Destroy(); }
 };
+
+// On the picture, clear of the buttons and of the message panel.
+const wxPoint pictureSpot(240, 150);
 
 class LauncherFrameTest : public testing::Test
 {
@@ -55,6 +64,16 @@ protected:
         yieldUntil([&] { return !alive; });
     }
 
+    // Shows a frame there and presses the left button on its picture; true once it holds the
+    // mouse capture.
+    bool pressOnPictureOfFrameAt(const wxPoint& position)
+    {
+        showFrameAt(position);
+        m_mouse.MouseMove(position + pictureSpot);
+        m_mouse.MouseDown();
+        return yieldUntil([&] { return m_frame->HasCapture(); });
+    }
+
     // The frame's client origin on the screen, as the X server has it.
     wxPoint origin() const { return m_frame->ClientToScreen(wxPoint(0, 0)); }
 
@@ -84,9 +103,6 @@ protected:
     LauncherFrame* m_frame = nullptr;
     wxUIActionSimulator m_mouse;
 };
-
-// On the picture, clear of the buttons and of the message panel.
-const wxPoint pictureSpot(240, 150);
 
 } // namespace
 
@@ -124,13 +140,48 @@ TEST_F(LauncherFrameTest, ButtonsAndPanelSitWhereTheEndToEndTestsClickThem)
         EXPECT_EQ(shown->GetLabel(), expected.label);
         EXPECT_EQ(shown->GetRect(), wxRect(expected.position, wxSize(96, 30)));
         EXPECT_EQ(shown->GetBackgroundColour(), *wxBLACK);
-        EXPECT_EQ(shown->GetForegroundColour(), *wxWHITE);
+        // Sta&rt game is disabled until the first status check, and dimmed.
+        EXPECT_EQ(shown->GetForegroundColour(),
+                  expected.id == wxID_OPEN ? wxColour(128, 128, 128) : *wxWHITE);
     }
     EXPECT_EQ(messagePanel()->GetRect(), wxRect(96, 180, 288, 120));
     EXPECT_TRUE(messagePanel()->IsMultiLine());
     EXPECT_TRUE(messagePanel()->IsEditable());
     EXPECT_EQ(messagePanel()->GetBackgroundColour(), *wxBLACK);
     EXPECT_EQ(messagePanel()->GetForegroundColour(), *wxWHITE);
+}
+
+// Every status check sets the label's colour with the state: here the one after the run-options
+// dialog, with the files that it looks for put in place and taken away again.
+TEST_F(LauncherFrameTest, StartGameIsDimmedExactlyWhileItIsDisabled)
+{
+    showFrameAt(wxPoint(100, 100));
+    wxButton* start = button(wxID_OPEN);
+    const auto checkAgain = [&] {
+        wxTEST_DIALOG(
+            {
+                wxCommandEvent click(wxEVT_BUTTON, wxID_PREFERENCES);
+                click.SetEventObject(m_frame);
+                m_frame->ProcessWindowEvent(click);
+            },
+            wxExpectDismissableModal<CommandOptions>(wxID_OK));
+    };
+    const wxColour dimmed(128, 128, 128);
+    EXPECT_FALSE(start->IsEnabled());
+    EXPECT_EQ(start->GetForegroundColour(), dimmed);
+
+    for (const FilelistItem* list : {packageFiles, basicGameFiles})
+        for (; list->fileName; ++list)
+            m_gameFolder.write(wxString(list->fileName).ToStdString(), "present");
+    checkAgain();
+    EXPECT_TRUE(start->IsEnabled());
+    EXPECT_EQ(start->GetForegroundColour(), *wxWHITE);
+
+    fs::remove(m_gameFolder.pathOf(wxString(basicGameFiles[0].fileName).ToStdString()));
+    checkAgain();
+    EXPECT_FALSE(start->IsEnabled());
+    EXPECT_EQ(start->GetForegroundColour(), dimmed);
+    EXPECT_EQ(start->GetBackgroundColour(), *wxBLACK);
 }
 
 TEST_F(LauncherFrameTest, LogLinesReachThePanelWhileTheFrameLivesAndTheEarlierTargetAfterwards)
@@ -155,10 +206,7 @@ TEST_F(LauncherFrameTest, LogLinesReachThePanelWhileTheFrameLivesAndTheEarlierTa
 TEST_F(LauncherFrameTest, DraggingThePictureKeepsTheGrabbedPointUnderThePointer)
 {
     const wxPoint start(200, 150);
-    showFrameAt(start);
-    m_mouse.MouseMove(start + pictureSpot);
-    m_mouse.MouseDown();
-    ASSERT_TRUE(yieldUntil([&] { return m_frame->HasCapture(); }));
+    ASSERT_TRUE(pressOnPictureOfFrameAt(start));
     for (const wxPoint& shift : {wxPoint(30, 20), wxPoint(140, -60), wxPoint(-90, 110)})
         dragTo(start + pictureSpot + shift, pictureSpot);
 
@@ -168,6 +216,24 @@ TEST_F(LauncherFrameTest, DraggingThePictureKeepsTheGrabbedPointUnderThePointer)
     m_mouse.MouseMove(wxGetMousePosition() + wxPoint(25, 25));
     yieldFor(200);
     EXPECT_EQ(origin(), dropped);
+}
+
+TEST_F(LauncherFrameTest, APressWhileTheFrameHoldsTheCaptureGoesOnWithTheSameDrag)
+{
+    const wxPoint start(200, 150);
+    ASSERT_TRUE(pressOnPictureOfFrameAt(start));
+
+    // A second press, as when the release of the first one never reached the frame.
+    wxMouseEvent press(wxEVT_LEFT_DOWN);
+    press.SetEventObject(m_frame);
+    press.SetLeftDown(true);
+    press.SetPosition(pictureSpot);
+    m_frame->GetEventHandler()->ProcessEvent(press);
+    EXPECT_TRUE(m_frame->HasCapture());
+    dragTo(start + pictureSpot + wxPoint(50, 40), pictureSpot);
+
+    m_mouse.MouseUp();
+    EXPECT_TRUE(yieldUntil([&] { return !m_frame->HasCapture(); }));
 }
 
 TEST_F(LauncherFrameTest, AReleaseOverAnotherWindowStillEndsTheDrag)
@@ -235,10 +301,7 @@ TEST_F(LauncherFrameTest, APressOnAButtonOrOnThePanelStartsNoDrag)
 TEST_F(LauncherFrameTest, LosingTheCaptureInTheMiddleOfADragEndsTheDrag)
 {
     const wxPoint start(200, 150);
-    showFrameAt(start);
-    m_mouse.MouseMove(start + pictureSpot);
-    m_mouse.MouseDown();
-    ASSERT_TRUE(yieldUntil([&] { return m_frame->HasCapture(); }));
+    ASSERT_TRUE(pressOnPictureOfFrameAt(start));
     dragTo(start + pictureSpot + wxPoint(40, 30), pictureSpot);
 
     // A popup menu takes the pointer away from the frame while the button is still held.

@@ -274,6 +274,110 @@ TEST_F(Md5File, AnEmptyFileAddsNothingEvenToAFinishedDigest)
     EXPECT_EQ(hexOf(md5), abcDigest);
 }
 
+// A file that gives its bytes and then fails where the end should be, as a disk that goes away.
+struct FailingSource
+{
+    std::string bytes;
+    std::size_t at = 0;
+    bool closed = false;
+
+    std::FILE* open()
+    {
+        cookie_io_functions_t functions{};
+        functions.read = [](void* cookie, char* buffer, std::size_t size) -> ssize_t {
+            auto source = static_cast<FailingSource*>(cookie);
+            const std::size_t length = std::min(size, source->bytes.size() - source->at);
+            if (length == 0) {
+                errno = EIO;
+                return -1;
+            }
+            source->bytes.copy(buffer, length, source->at);
+            source->at += length;
+            return static_cast<ssize_t>(length);
+        };
+        functions.close = [](void* cookie) {
+            static_cast<FailingSource*>(cookie)->closed = true;
+            return 0;
+        };
+        return fopencookie(this, "rb", functions);
+    }
+};
+
+TEST_F(Md5File, ANullFileIsRefused)
+{
+    EXPECT_EQ(refusalOf([] { MD5 md5(static_cast<std::FILE*>(nullptr)); }),
+              "MD5::update:  Can't read from a null file!");
+    MD5 md5;
+    EXPECT_EQ(refusalOf([&] { md5.update(static_cast<std::FILE*>(nullptr)); }),
+              "MD5::update:  Can't read from a null file!");
+    md5.update(bytesOf("abc"), 3);
+    md5.finalize();
+    EXPECT_EQ(hexOf(md5), abcDigest);
+}
+
+TEST_F(Md5File, AReadErrorIsRefusedInsteadOfTakenAsTheEnd)
+{
+    const std::function<void(std::FILE*)> readers[] = {
+        [](std::FILE* file) { MD5 md5(file); },
+        [](std::FILE* file) {
+            MD5 md5;
+            md5.update(file);
+        },
+    };
+    for (const auto& read : readers) {
+        FailingSource source{randomBytes(3000, m_generator)};
+        std::FILE* file = source.open();
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(refusalOf([&] { read(file); }),
+                  "MD5::update:  Can't read to the end of the file!");
+        EXPECT_FALSE(source.closed);
+        if (!source.closed)
+            std::fclose(file);
+    }
+}
+
+// Gives its bytes once, then its source fails, which the stream takes as badbit.
+class FailingBuffer : public std::streambuf
+{
+public:
+    explicit FailingBuffer(std::string bytes) : m_bytes(std::move(bytes)) {}
+
+protected:
+    int_type underflow() override
+    {
+        if (m_given)
+            throw std::ios_base::failure("the source went away");
+        m_given = true;
+        setg(m_bytes.data(), m_bytes.data(), m_bytes.data() + m_bytes.size());
+        return traits_type::to_int_type(m_bytes.front());
+    }
+
+private:
+    std::string m_bytes;
+    bool m_given = false;
+};
+
+TEST(Md5Stream, AStreamThatFailsIsRefusedInsteadOfTakenAsTheEnd)
+{
+    const std::function<void(std::istream&)> readers[] = {
+        [](std::istream& stream) { MD5 md5(stream); },
+        [](std::istream& stream) {
+            MD5 md5;
+            md5.update(stream);
+        },
+    };
+    std::mt19937 generator(17);
+    for (const auto& read : readers) {
+        FailingBuffer source(randomBytes(3000, generator));
+        std::istream failing(&source);
+        std::istringstream failedBefore("unread");
+        failedBefore.setstate(std::ios::badbit);
+        for (std::istream* stream : {&failing, static_cast<std::istream*>(&failedBefore)})
+            EXPECT_EQ(refusalOf([&] { read(*stream); }),
+                      "MD5::update:  Can't read to the end of the stream!");
+    }
+}
+
 TEST(Md5Stream, ConstructorReadsTheStreamToItsEnd)
 {
     std::mt19937 generator(7);

@@ -1,3 +1,5 @@
+#include "CommandOptions.h"
+#include "CommandOptionsControls.h"
 #include "LauncherApp.h"
 #include "MessageBoxRecorder.h"
 #include "TempFolder.h"
@@ -54,6 +56,11 @@ protected:
     void writeLaunchScript(const std::string& commandLine)
     {
         game.write("launch.sh", "#!/bin/sh\r\n" + commandLine);
+    }
+
+    wxTextCtrl* panel() const
+    {
+        return findWindow<wxTextCtrl>(frame, [](wxTextCtrl* text) { return text->IsMultiLine(); });
     }
 
     TempFolder game;
@@ -121,25 +128,47 @@ TEST_F(StartCommandsTest, StartGameRunsTheLaunchScriptsCommandLineAsItIsAtEachCl
     EXPECT_EQ(log.text(), "");
 }
 
-TEST_F(StartCommandsTest, ACommandLineTheCharacterSetCannotHoldIsHandedOverEmpty)
+// The packet file's name goes into the command line that the run-options dialog composes when
+// launch.sh holds none. A byte of launch.sh that is no UTF-8 comes as one private-use character,
+// as the lossless reading gives it.
+TEST_F(StartCommandsTest, TheCommandGoesOverInTheCharacterSetAndKeptBytesAsTheyWere)
 {
+    const wxMBConvUTF8 keepingBytes(wxMBConvUTF8::MAP_INVALID_UTF8_TO_PUA);
+    const wxString latin1Name("r\xe9play.pck", keepingBytes);
+    const wxString utf8Name = wxString::FromUTF8("Zo\xc3\xab.pkt");
     struct Case
     {
         const char* locale;
-        std::string command;
+        wxString packetFile;
+        std::vector<std::string> handedOver;
     };
     const Case cases[] = {
-        {"C", ""},
-        {"C.UTF-8", "start /b /i quorvane.exe -packetload Zo\xc3\xab.pkt"},
+        {"C.UTF-8", utf8Name, {"start /b /i quorvane.exe -packetload Zo\xc3\xab.pkt"}},
+        {"C", utf8Name, {}},
+        {"C", latin1Name, {"start /b /i quorvane.exe -packetload r\xe9play.pck"}},
+        {"C.UTF-8",
+         latin1Name + utf8Name,
+         {"start /b /i quorvane.exe -packetload r\xe9play.pckZo\xc3\xab.pkt"}},
+        {"C", latin1Name + utf8Name, {}},
     };
-    writeLaunchScript("quorvane.exe -packetload Zo\xc3\xab.pkt");
+    writeLaunchScript("");
     frame->Show();
+    const CommandOptionsControls options(
+        findWindow<CommandOptions>(frame, [](CommandOptions*) { return true; }));
+    options.packetLoad->SetValue(true);
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.locale);
+        SCOPED_TRACE(c.packetFile.utf8_string() + " in " + c.locale);
         ScopedCharacterSet characterSet(c.locale);
         ASSERT_TRUE(std::setlocale(LC_CTYPE, nullptr) == std::string(c.locale));
+        options.packetFile->ChangeValue(c.packetFile);
         handedOver.clear();
+        const size_t panelBefore = panel()->GetValue().length();
         click(wxID_OPEN);
-        EXPECT_EQ(handedOver, std::vector<std::string>{c.command});
+        EXPECT_EQ(handedOver, c.handedOver);
+        const wxString report = "Cannot start \"quorvane.exe -packetload " + c.packetFile +
+                                "\": the system's character set cannot hold all of its "
+                                "characters.\n";
+        EXPECT_EQ(panel()->GetValue().Mid(panelBefore).EndsWith(report), c.handedOver.empty())
+            << panel()->GetValue().Mid(panelBefore);
     }
 }

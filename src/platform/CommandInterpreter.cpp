@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -96,9 +97,24 @@ Lookup findProgram(const Words& candidates)
     _exit(127);
 }
 
+// The launcher ignores some signals and its thread may block others; exec keeps both, so the
+// program would start with them.
+void restoreDefaultSignals()
+{
+    struct sigaction byDefault = {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    for (int signal = 1; signal < NSIG; ++signal)
+        sigaction(signal, &byDefault, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
 // Runs in the forked child, so it calls only what is safe there.
 [[noreturn]] void becomeProgram(const char* path, char* const* argv, int report)
 {
+    restoreDefaultSignals();
     setsid();
     const int nullDevice = open("/dev/null", O_RDONLY);
     if (nullDevice < 0 || dup2(nullDevice, STDIN_FILENO) < 0)

@@ -2,7 +2,9 @@
 # Starting programs from the real launcher in a game folder with the Tarnhollow files in place:
 # "Sta&rt game" runs the stand-in game with the command line of "launch.sh" as it is at each
 # click (the game appends its arguments to "quorvane.log"); "R&eadme" and "&Log file" open
-# their file with the "notepad.exe" found on PATH, started in the game folder.
+# their file with the "notepad.exe" found on PATH, started in the game folder. The started
+# program begins with every signal at its default and none blocked, though the launcher ignores
+# SIGPIPE.
 # shellcheck source=lib.sh
 source "$E2E_LIB"
 
@@ -37,6 +39,14 @@ e2e_click_button "&Log file"
 e2e_wait_until "notepad.exe to open the log" -- lines_in "$E2E_TMP/notepad.log" 2
 e2e_expect_content "$E2E_TMP/notepad.log" \
     "quorvane_readme.txt in $GAME_DIR"$'\n'"quorvane.log in $GAME_DIR"$'\n'
+
+# cp copies its own status; a shell would change its signal mask while it runs.
+printf '#!/bin/sh\r\ncp /proc/self/status %s' "$E2E_TMP/status" >"$GAME_DIR/launch.sh"
+e2e_click_button "Sta&rt game"
+e2e_wait_until "the started program's status" -- grep -qs nonvoluntary "$E2E_TMP/status"
+signals=$(grep -E '^Sig(Blk|Ign):' "$E2E_TMP/status")
+[ "$signals" = $'SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000' ] ||
+    e2e_fail "the program started with these signals blocked and ignored: $signals"
 
 e2e_click_button "E&xit"
 e2e_expect_exit 0

@@ -97,9 +97,10 @@ void MD5::update(std::FILE* file)
     std::size_t length;
     while ((length = std::fread(piece, 1, sizeof piece, file)) > 0)
         update(piece, static_cast<std::uint32_t>(length));
-    if (std::ferror(file))
-        throw std::runtime_error("MD5::update:  Can't read to the end of the file!");
+    const bool failed = std::ferror(file);
     std::fclose(file);
+    if (failed)
+        throw std::runtime_error("MD5::update:  Can't read to the end of the file!");
 }
 
 void MD5::update(std::istream& stream)

@@ -17,7 +17,7 @@ public:
     explicit MD5(std::ifstream& stream);
 
     void update(const unsigned char* input, std::uint32_t length);
-    // Reads the file to its end and closes it; when it throws, the file stays open.
+    // Reads the file to its end and closes it, also when a read fails.
     void update(std::FILE* file);
     // Reads the stream to its end and leaves it open.
     void update(std::istream& stream);

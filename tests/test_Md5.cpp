@@ -330,9 +330,7 @@ TEST_F(Md5File, AReadErrorIsRefusedInsteadOfTakenAsTheEnd)
         ASSERT_NE(file, nullptr);
         EXPECT_EQ(refusalOf([&] { read(file); }),
                   "MD5::update:  Can't read to the end of the file!");
-        EXPECT_FALSE(source.closed);
-        if (!source.closed)
-            std::fclose(file);
+        EXPECT_TRUE(source.closed);
     }
 }
 

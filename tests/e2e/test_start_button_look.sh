@@ -24,27 +24,17 @@ start_white() {
     [ "$(label_brightness "Sta&rt game" start-white)" -ge 240 ]
 }
 
-check_again_through_run_options() {
-    e2e_click_button "Run &options"
-    e2e_wait_window "Command line options"
-    local dialog=$E2E_WINDOW
-    e2e_send_keys "$dialog" Escape
-    e2e_wait_window_gone "$dialog"
-    # A click where the pointer already rests would wait for a move that never comes.
-    xdotool mousemove --window "$LAUNCHER_WINDOW" 0 0
-}
-
 e2e_game_folder
 e2e_start_launcher
 e2e_wait_until "a dimmed Sta&rt game while the Tarnhollow files are missing" -- start_dimmed
 [ "$(label_brightness "E&xit" exit)" -ge 240 ] || e2e_fail "E&xit is not white"
 
 cp -R "$TARNHOLLOW_DIR/." "$GAME_DIR"
-check_again_through_run_options
+e2e_close_run_options
 e2e_wait_until "a white Sta&rt game once the files are there" -- start_white
 
 rm "$GAME_DIR/data/mirelot.dat"
-check_again_through_run_options
+e2e_close_run_options
 e2e_wait_until "a dimmed Sta&rt game once a basic file is gone" -- start_dimmed
 
 e2e_click_button "E&xit"

@@ -50,6 +50,7 @@ std::string finalTarget(std::string path)
     return std::string();
 }
 
+// Empty when the name has no form in the file system's encoding.
 std::string fileSystemName(const wxString& name)
 {
     const wxCharBuffer converted = name.fn_str();
@@ -138,6 +139,10 @@ bool FileReplacer::ReplaceContent(const wxString& name, const std::string& conte
 
 FileReplacer::FileReplacer(const wxString& path, mode_t permissions) : m_path(fileSystemName(path))
 {
+    if (m_path.empty()) {
+        m_error = EILSEQ;
+        return;
+    }
     do {
         m_temporaryPath = m_path + "." + randomSuffix() + ".tmp";
         m_descriptor =

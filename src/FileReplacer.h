@@ -6,17 +6,18 @@
 #include <wx/string.h>
 
 // Replaces the whole content of a file. The new content goes into a temporary file beside it,
-// which is flushed to disk and then renamed over the name: at no moment is the name missing or
-// holding part of the content, and a failure on the way leaves the old content whole. The
-// temporary file is removed on every failure; its name is new each time, so a file left behind
-// by a crashed earlier run is never in the way.
+// which is renamed over the name once complete: at no moment is the name missing or holding part
+// of the content, and a failure on the way leaves the old content whole. The temporary file is
+// removed on every failure; its name is new each time, so a file left behind by a crashed earlier
+// run is never in the way.
 class FileReplacer
 {
 public:
-    // Replaces the content of one of the user's files. A link stays a link: its final target gets
-    // the content, in the target's folder. The file's permission bits are kept. A file that the
-    // user may not write is left alone, and a file in a folder where no new file can be made is
-    // written in place, as a plain write would do. Logs one error naming the file on failure.
+    // Replaces the content of one of the user's files, flushed to disk before the rename. A link
+    // stays a link: its final target gets the content, in the target's folder. The file's
+    // permission bits are kept. A file that the user may not write is left alone, and a file in a
+    // folder where no new file can be made is written in place, as a plain write would do. Logs
+    // one error naming the file on failure.
     static bool ReplaceContent(const wxString& name, const std::string& content);
 
     // Starts replacing the file at the path itself, whatever its permissions (a link at the path

@@ -2,10 +2,12 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <wx/log.h>
 
 namespace {
@@ -88,7 +90,7 @@ int writeInPlace(const std::string& path, const std::string& content)
 struct Existing
 {
     bool exists;
-    mode_t mode;
+    struct stat status;
 };
 
 // Opens the file for writing without changing it, to learn whether the user may write it, as the
@@ -98,15 +100,23 @@ int mayWrite(const std::string& path, Existing& existing)
     const int descriptor = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0)
         return errno == ENOENT ? 0 : errno;
-    struct stat status;
-    const int error = fstat(descriptor, &status) == 0 ? 0 : errno;
+    existing.exists = true;
+    const int error = fstat(descriptor, &existing.status) == 0 ? 0 : errno;
     close(descriptor);
-    existing = {true, status.st_mode};
     return error;
 }
 
-// The content through a temporary file, or written in place when the folder takes no new file
-// but the file itself may be written. Returns 0 or the system's error code.
+// A new file in its place would not be what the other names of the file show, nor what a device
+// or a pipe is.
+bool mustWriteInPlace(const Existing& existing)
+{
+    return existing.exists && (!S_ISREG(existing.status.st_mode) || existing.status.st_nlink > 1);
+}
+
+// The content through a temporary file that takes over the old file's owner, group and
+// permission bits. Written in place instead when the folder takes no new file but the file itself
+// may be written, or when the new file may not have the old owner and group. Returns 0 or the
+// system's error code.
 int replace(const std::string& path, const Existing& existing, const std::string& content)
 {
     FileReplacer replacement(path, newFilePermissions);
@@ -114,7 +124,10 @@ int replace(const std::string& path, const Existing& existing, const std::string
     if (!replacement.IsOpened())
         return existing.exists && (error == EACCES || error == EPERM) ? writeInPlace(path, content)
                                                                       : error;
-    const bool done = (!existing.exists || replacement.SetPermissions(existing.mode & 07777)) &&
+    const struct stat& old = existing.status;
+    if (existing.exists && !replacement.SetOwner(old.st_uid, old.st_gid))
+        return writeInPlace(path, content);
+    const bool done = (!existing.exists || replacement.SetPermissions(old.st_mode & 07777)) &&
                       replacement.Write(content.data(), content.size()) && replacement.Sync() &&
                       replacement.Close() && replacement.Commit();
     return done ? 0 : replacement.GetLastError();
@@ -125,20 +138,26 @@ int replace(const std::string& path, const Existing& existing, const std::string
 bool FileReplacer::ReplaceContent(const wxString& name, const std::string& content)
 {
     const std::string path = finalTarget(fileSystemName(name));
-    Existing existing{false, 0};
+    Existing existing{false, {}};
     if (const int error = path.empty() ? errno : mayWrite(path, existing)) {
         wxLogSysError(error, "can't open file '%s' for writing", name);
         return false;
     }
-    const int error = existing.exists && !S_ISREG(existing.mode) ? writeInPlace(path, content)
-                                                                 : replace(path, existing, content);
+    const int error =
+        mustWriteInPlace(existing) ? writeInPlace(path, content) : replace(path, existing, content);
     if (error)
         wxLogSysError(error, "can't write file '%s'", name);
     return error == 0;
 }
 
-FileReplacer::FileReplacer(const wxString& path, mode_t permissions) : m_path(fileSystemName(path))
+FileReplacer::FileReplacer(const wxString& path, mode_t permissions)
+    : FileReplacer(fileSystemName(path), permissions)
 {
+}
+
+FileReplacer::FileReplacer(std::string path, mode_t permissions) : m_path(std::move(path))
+{
+    // What a name without a form in the file system's encoding converts to.
     if (m_path.empty()) {
         m_error = EILSEQ;
         return;
@@ -167,6 +186,11 @@ bool FileReplacer::SetPermissions(mode_t permissions)
     return fchmod(m_descriptor, permissions) == 0 || Failed();
 }
 
+bool FileReplacer::SetOwner(uid_t owner, gid_t group)
+{
+    return fchown(m_descriptor, owner, group) == 0 || Failed();
+}
+
 bool FileReplacer::Write(const void* data, size_t size)
 {
     return writeAll(m_descriptor, static_cast<const char*>(data), size) || Failed();
@@ -190,6 +214,19 @@ bool FileReplacer::Commit()
         return Failed();
     m_committed = true;
     return true;
+}
+
+bool FileReplacer::CommitNew()
+{
+    const char* temporaryPath = m_temporaryPath.c_str();
+    if (renameat2(AT_FDCWD, temporaryPath, AT_FDCWD, m_path.c_str(), RENAME_NOREPLACE) == 0) {
+        m_committed = true;
+        return true;
+    }
+    // A file system that cannot rename without replacing can still link without replacing; the
+    // temporary name then goes with the object.
+    const bool unsupported = errno == EINVAL || errno == ENOSYS;
+    return (unsupported && link(temporaryPath, m_path.c_str()) == 0) || Failed();
 }
 
 bool FileReplacer::Failed()

@@ -68,7 +68,9 @@ std::wstring copyPath(const wchar_t* folder, const FilelistItem* item)
     return base + part;
 }
 
-CopyOutcome copyThrough(wxFile& source, FileReplacer& destination)
+// Without overwriting, the complete copy takes the name only if nothing has it, so that a file
+// made there while it was copied wins.
+CopyOutcome copyThrough(wxFile& source, FileReplacer& destination, bool overwrite)
 {
     if (!destination.IsOpened())
         return {CopyStep::create, destination.GetLastError()};
@@ -86,8 +88,9 @@ CopyOutcome copyThrough(wxFile& source, FileReplacer& destination)
         return {CopyStep::read, source.GetLastError()};
     if (!destination.Close())
         return {CopyStep::close, destination.GetLastError()};
-    if (!destination.Commit())
-        return {CopyStep::replace, destination.GetLastError()};
+    const bool placed = overwrite ? destination.Commit() : destination.CommitNew();
+    if (!placed)
+        return {overwrite ? CopyStep::replace : CopyStep::create, destination.GetLastError()};
     return {CopyStep::none, 0};
 }
 
@@ -101,7 +104,7 @@ CopyOutcome copyIntoPlace(wxFile& source, const wxStructStat& sourceStatus,
     // wxFile's own messages name a file descriptor; the caller names the files instead.
     const wxLogNull quiet;
     FileReplacer replacement(destination, sourceStatus.st_mode & 0777);
-    CopyOutcome outcome = copyThrough(source, replacement);
+    CopyOutcome outcome = copyThrough(source, replacement, overwrite);
     if (overwrite && outcome.failed == CopyStep::create && wxFileExists(destination))
         outcome.failed = CopyStep::replace;
     return outcome;

@@ -2,6 +2,7 @@
 #include "FileTestSupport.h"
 
 #include <atomic>
+#include <clocale>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -16,6 +17,9 @@ namespace fs = std::filesystem;
 namespace {
 
 const char fileName[] = "launch.sh";
+// The account that withoutPrivileges switches to.
+const uid_t nobody = 65534;
+const gid_t nogroup = 65534;
 
 class ReplaceContent : public WorkingFolderTest
 {
@@ -259,21 +263,171 @@ TEST_F(ReplaceContent, AFailedWriteInPlaceIsNamed)
     EXPECT_EQ(contentOf(m_folder), std::set<std::string>{fileName});
 }
 
-// In a folder open to all but with the sticky bit, only a file's owner may rename over it.
-TEST_F(ReplaceContent, ARefusedRenameKeepsTheOldContentAndRemovesTheNewFile)
+// A writable file of root in a folder open to all, with and without the sticky bit: the new file
+// could not take root as its owner, so the file is written in place and stays root's.
+TEST_F(ReplaceContent, AFileWhoseOwnerTheNewFileCannotTakeIsWrittenInPlace)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs a file that belongs to another user";
-    m_folder.write(fileName, "old");
-    fs::permissions(fileName, fs::perms(0666));
-    fs::permissions(m_folder.path(), fs::perms(01777));
+    for (const unsigned folderPermissions : {01777, 0777}) {
+        m_folder.write(fileName, "old");
+        fs::permissions(fileName, fs::perms(0666));
+        fs::permissions(m_folder.path(), fs::perms(folderPermissions));
 
-    bool replaced = true;
-    const wxString log = withoutPrivileges([this] { return replace("new"); }, replaced);
-    EXPECT_FALSE(replaced);
-    EXPECT_EQ(log, "Error: can't write file 'launch.sh' (error 1: Operation not permitted)\n");
-    EXPECT_EQ(read(), "old");
-    EXPECT_EQ(contentOf(m_folder), std::set<std::string>{fileName});
+        bool replaced = false;
+        const wxString log = withoutPrivileges([this] { return replace("new"); }, replaced);
+        EXPECT_TRUE(replaced) << std::oct << folderPermissions;
+        EXPECT_EQ(log, "");
+        EXPECT_EQ(read(), "new");
+        EXPECT_EQ(fs::status(fileName).permissions(), fs::perms(0666));
+        struct stat status;
+        ASSERT_EQ(stat(fileName, &status), 0);
+        EXPECT_EQ(status.st_uid, 0u);
+        EXPECT_EQ(status.st_gid, 0u);
+        EXPECT_EQ(contentOf(m_folder), std::set<std::string>{fileName});
+    }
+}
+
+// The file replaced stays the file that its owner and its other names know: the test's own
+// user, root in CI, replaces a file of "nobody" in nobody's folder, or a file with a second
+// name, and nobody writes it again afterwards.
+struct OwnerCase
+{
+    const char* name;
+    bool ofNobody;
+    bool secondName;
+};
+
+void PrintTo(const OwnerCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class ReplaceKeepsTheFile : public ReplaceContent, public testing::WithParamInterface<OwnerCase>
+{
+};
+
+const OwnerCase ownerCases[] = {
+    {"FileOfAnotherUser", true, false},
+    {"FileWithASecondName", false, true},
+    {"FileOfAnotherUserWithASecondName", true, true},
+};
+
+struct stat statusOf(const char* path)
+{
+    struct stat status = {};
+    EXPECT_EQ(stat(path, &status), 0) << path;
+    return status;
+}
+
+TEST_P(ReplaceKeepsTheFile, OwnerGroupPermissionsAndEveryNameStay)
+{
+    const OwnerCase& row = GetParam();
+    if (row.ofNobody && geteuid() != 0)
+        GTEST_SKIP() << "needs root to give a file to another user";
+    m_folder.write(fileName, "old");
+    fs::permissions(fileName, fs::perms(0640));
+    if (row.ofNobody) {
+        ASSERT_EQ(chown(fileName, nobody, nogroup), 0);
+        ASSERT_EQ(chown(m_folder.path().c_str(), nobody, nogroup), 0);
+    }
+    if (row.secondName)
+        fs::create_hard_link(fileName, "saved.sh");
+    const struct stat before = statusOf(fileName);
+    const std::set<std::string> names = contentOf(m_folder);
+    PlainLog log;
+
+    EXPECT_TRUE(replace("new"));
+    EXPECT_EQ(log.text(), "");
+    EXPECT_EQ(read(), "new");
+    const struct stat after = statusOf(fileName);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    if (row.secondName) {
+        EXPECT_EQ(read("saved.sh"), "new");
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_nlink, 2u);
+    }
+    EXPECT_EQ(contentOf(m_folder), names);
+
+    if (row.ofNobody) {
+        bool replaced = false;
+        const wxString nobodysLog =
+            withoutPrivileges([this] { return replace("again"); }, replaced);
+        EXPECT_TRUE(replaced);
+        EXPECT_EQ(nobodysLog, "");
+        EXPECT_EQ(read(), "again");
+        EXPECT_EQ(statusOf(fileName).st_uid, nobody);
+        EXPECT_EQ(contentOf(m_folder), names);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Owners, ReplaceKeepsTheFile, testing::ValuesIn(ownerCases),
+                         [](const auto& info) { return info.param.name; });
+
+// Sets the C library's locale for its lifetime.
+class ScopedLocale
+{
+public:
+    explicit ScopedLocale(const char* name) : m_previous(std::setlocale(LC_ALL, nullptr))
+    {
+        EXPECT_TRUE(std::setlocale(LC_ALL, name)) << name;
+    }
+    ~ScopedLocale() { std::setlocale(LC_ALL, m_previous.c_str()); }
+
+private:
+    std::string m_previous;
+};
+
+// A folder named with a Latin-1 byte, which is neither UTF-8 nor ASCII: the link into it is
+// followed to the file whatever character set the C library uses.
+TEST_F(ReplaceContent, ALinkIntoAFolderWhoseNameIsInNoCharacterSetIsFollowed)
+{
+    const std::string folder = "r\xe9sum\xe9";
+    const std::string target = folder + "/real.sh";
+    m_folder.write(target, "old");
+    fs::create_symlink(target, fileName);
+
+    for (const char* locale : {"C.UTF-8", "C"}) {
+        const std::string content = std::string("#!/bin/sh\r\nquorvane.exe ") + locale;
+        PlainLog log;
+        {
+            ScopedLocale scoped(locale);
+            EXPECT_TRUE(replace(content)) << locale;
+        }
+        EXPECT_EQ(log.text(), "") << locale;
+        EXPECT_EQ(read(target), content) << locale;
+        EXPECT_EQ(fs::read_symlink(fileName), target) << locale;
+        EXPECT_EQ(contentOf(m_folder), (std::set<std::string>{fileName, folder, target}));
+    }
+}
+
+// A new file that does not get the name goes with the object: over a folder, and without
+// replacing over a file, which keeps its content.
+TEST_F(ReplaceContent, ANewFileThatDoesNotGetTheNameIsRemoved)
+{
+    m_folder.write("folder/inside", "kept");
+    m_folder.write("existing", "kept");
+    const struct
+    {
+        const char* path;
+        bool replacing;
+        int error;
+    } cases[] = {
+        {"folder", true, EISDIR},
+        {"existing", false, EEXIST},
+    };
+    for (const auto& row : cases) {
+        FileReplacer replacement(std::string(row.path), 0666);
+        ASSERT_TRUE(replacement.IsOpened()) << row.path;
+        EXPECT_TRUE(replacement.Write("new", 3) && replacement.Close());
+        EXPECT_FALSE(row.replacing ? replacement.Commit() : replacement.CommitNew()) << row.path;
+        EXPECT_EQ(replacement.GetLastError(), row.error) << row.path;
+    }
+    EXPECT_EQ(read("folder/inside"), "kept");
+    EXPECT_EQ(read("existing"), "kept");
+    EXPECT_EQ(contentOf(m_folder), (std::set<std::string>{"existing", "folder", "folder/inside"}));
 }
 
 } // namespace

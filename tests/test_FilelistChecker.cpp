@@ -1,12 +1,15 @@
 #include "FileTestSupport.h"
 #include "FilelistChecker.h"
 
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <set>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <wx/file.h>
 #include <wx/log.h>
@@ -714,6 +717,42 @@ TEST(CopyFileData, WithoutOverwriteOnlyANewFileIsMadeAndAFailedOneIsRemoved)
     EXPECT_TRUE(copyTo("existing", true));
     EXPECT_TRUE(folder.read("existing") == folder.read("source"));
     EXPECT_EQ(contentOf(folder), (std::set<std::string>{"existing", "new", "source"}));
+}
+
+// A file made at the destination while the copy waits for its source, a pipe, wins: the copy
+// fails and leaves nothing of its own.
+TEST(CopyFileData, WithoutOverwriteAFileMadeDuringTheCopyWins)
+{
+    TempFolder folder;
+    const std::string pipe = folder.pathOf("pipe");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+    // Open for writing too, so that opening the reading end does not wait.
+    const int feed = open(pipe.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(feed, 0);
+    wxFile source(pipe, wxFile::read);
+    struct stat status;
+    ASSERT_EQ(stat(pipe.c_str(), &status), 0);
+    const std::string destination = folder.pathOf("made");
+
+    // Once the copy has its temporary file it has looked for the destination and reads the pipe.
+    std::thread maker([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (contentOf(folder).size() < 2 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        folder.write("made", "made meanwhile");
+        EXPECT_EQ(write(feed, "copied", 6), 6);
+        close(feed);
+    });
+    PlainLog log;
+    const bool copied = FilelistChecker::copyFileData(source, status, destination, false);
+    maker.join();
+
+    EXPECT_FALSE(copied);
+    EXPECT_EQ(
+        log.text(),
+        wxString::Format("Error: can't create file '%s' (error 17: File exists)\n", destination));
+    EXPECT_EQ(folder.read("made"), "made meanwhile");
+    EXPECT_EQ(contentOf(folder), (std::set<std::string>{"made", "pipe"}));
 }
 
 TEST(CopyFileData, EachFailureNamesTheDestinationAndLeavesNoFile)

@@ -11,8 +11,8 @@
 // Values are taken as they stand, without escapes or references. Keys are those of the root
 // group, as wxFileConfig reads them: their names match in any case, and they stand before the
 // first [section] or after a section line that leads back to the root, such as [] or [/].
-// Writing a key rewrites its line, or adds one after the last root key; every other line stays
-// as it was.
+// Writing a key rewrites its line, or adds one after the last root key (without one, after the
+// last section line back to the root, or else first); every other line stays as it was.
 class ConfigFile
 {
 public:

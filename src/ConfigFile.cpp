@@ -28,6 +28,41 @@ wxString::const_iterator skipBlanks(wxString::const_iterator from, wxString::con
     return from;
 }
 
+// Names of keys and sections may escape any character with a backslash, their end among them.
+wxString::const_iterator nameEnd(wxString::const_iterator from, wxString::const_iterator end,
+                                 wxUniChar stop)
+{
+    for (; from != end && *from != stop; ++from)
+        if (*from == '\\' && ++from == end)
+            break;
+    return from;
+}
+
+wxString unescaped(const wxString& name)
+{
+    wxString result;
+    for (auto at = name.begin(); at != name.end(); ++at) {
+        if (*at == '\\' && ++at == name.end())
+            break;
+        result += *at;
+    }
+    return result;
+}
+
+// A group path names the root when nothing is left of it: "." stays, ".." goes up (but not above
+// the root), and empty parts count for nothing.
+bool namesRoot(const wxString& path)
+{
+    size_t depth = 0;
+    for (const wxString& part : wxSplit(path, '/', '\0')) {
+        if (part == "..")
+            depth -= depth > 0 ? 1 : 0;
+        else if (!part.empty() && part != ".")
+            ++depth;
+    }
+    return depth == 0;
+}
+
 } // namespace
 
 ConfigFile::ConfigFile(const wxString& name) : m_name(name)
@@ -48,46 +83,46 @@ ConfigFile::ConfigFile(const wxString& name) : m_name(name)
     m_byteOrderMark = detected.GetBOM();
     m_encoding = detected.GetEncoding();
 
-    // Lines end with LF, CR LF or a lone CR; the first line end found is the file's.
-    wxString line;
+    // Lines end with LF, CR LF or a lone CR, each line as it was written.
+    Line line;
     for (auto at = text.begin(); at != text.end(); ++at) {
         if (*at != '\r' && *at != '\n') {
-            line += *at;
+            line.text += *at;
             continue;
         }
         const bool crLf = *at == '\r' && at + 1 != text.end() && at[1] == '\n';
-        if (m_lines.empty())
-            m_lineEnd = crLf ? "\r\n" : wxString(*at);
+        line.end = crLf ? "\r\n" : wxString(*at);
         if (crLf)
             ++at;
+        if (m_lines.empty())
+            m_firstLineEnd = line.end;
         m_lines.push_back(line);
-        line.clear();
+        line = Line();
     }
-    m_endsWithLineEnd = line.empty();
-    if (!m_endsWithLineEnd)
+    if (!line.text.empty())
         m_lines.push_back(line);
 }
 
+// A key that appears more than once has its value in its last line.
 wxString ConfigFile::Read(const wxString& key, const wxString& defaultValue) const
 {
-    const std::optional<size_t> line = FindLine(key);
-    return line ? EntryOf(m_lines[*line])->value : defaultValue;
+    const std::vector<size_t> lines = LinesOf(key);
+    return lines.empty() ? defaultValue : EntryOf(m_lines[lines.back()].text)->value;
 }
 
+// The last line of the key takes the value, under the key's spelling in its first line.
 void ConfigFile::Write(const wxString& key, const wxString& value)
 {
-    const wxString newLine = key + "=" + value;
-    if (const std::optional<size_t> line = FindLine(key)) {
-        if (EntryOf(m_lines[*line])->value != value)
-            m_lines[*line] = newLine;
+    if (const std::vector<size_t> lines = LinesOf(key); !lines.empty()) {
+        Line& line = m_lines[lines.back()];
+        if (EntryOf(line.text)->value != value)
+            line.text = EntryOf(m_lines[lines.front()].text)->key + "=" + value;
         return;
     }
-    size_t insertAt = 0;
-    const size_t keysEnd = KeysEnd();
-    for (size_t i = 0; i < keysEnd; ++i)
-        if (EntryOf(m_lines[i]))
-            insertAt = i + 1;
-    m_lines.insert(m_lines.begin() + insertAt, newLine);
+    // With no root key yet, after the last section line that leads to the root, else first.
+    const RootLines root = FindRootLines();
+    const std::optional<size_t> before = root.keys.empty() ? root.lastSection : root.keys.back();
+    InsertLine(before ? *before + 1 : 0, key + "=" + value);
 }
 
 bool ConfigFile::Save() const
@@ -110,45 +145,71 @@ std::optional<ConfigFile::Entry> ConfigFile::EntryOf(const wxString& line)
     const auto start = skipBlanks(line.begin(), line.end());
     if (start == line.end() || *start == ';' || *start == '#' || *start == '[')
         return std::nullopt;
-    const size_t equals = line.find('=', start - line.begin());
-    if (equals == wxString::npos)
+    const auto equals = nameEnd(start, line.end(), '=');
+    if (equals == line.end())
         return std::nullopt;
-    wxString key(start, line.begin() + equals);
-    return Entry{key.Trim(),
-                 wxString(skipBlanks(line.begin() + equals + 1, line.end()), line.end())};
+    wxString key(start, equals);
+    return Entry{unescaped(key.Trim()), wxString(skipBlanks(equals + 1, line.end()), line.end())};
 }
 
-// The first section line ends the keys that this file's user reads.
-size_t ConfigFile::KeysEnd() const
+// Whether a section line leads to the root group; none for other lines, and for a '[' without
+// its ']', which changes no group.
+std::optional<bool> ConfigFile::SectionLeadsToRoot(const wxString& line)
 {
+    const auto start = skipBlanks(line.begin(), line.end());
+    if (start == line.end() || *start != '[')
+        return std::nullopt;
+    const auto close = nameEnd(start + 1, line.end(), ']');
+    if (close == line.end())
+        return std::nullopt;
+    return namesRoot(unescaped(wxString(start + 1, close)));
+}
+
+ConfigFile::RootLines ConfigFile::FindRootLines() const
+{
+    RootLines root;
+    bool inRoot = true;
     for (size_t i = 0; i < m_lines.size(); ++i) {
-        const auto start = skipBlanks(m_lines[i].begin(), m_lines[i].end());
-        if (start != m_lines[i].end() && *start == '[')
-            return i;
+        if (const std::optional<bool> toRoot = SectionLeadsToRoot(m_lines[i].text)) {
+            inRoot = *toRoot;
+            if (inRoot)
+                root.lastSection = i;
+        } else if (inRoot && EntryOf(m_lines[i].text)) {
+            root.keys.push_back(i);
+        }
     }
-    return m_lines.size();
+    return root;
 }
 
-// A key that appears more than once has its value in its last line.
-std::optional<size_t> ConfigFile::FindLine(const wxString& key) const
+// The root lines of the key, whatever the case of its name in them.
+std::vector<size_t> ConfigFile::LinesOf(const wxString& key) const
 {
-    std::optional<size_t> found;
-    const size_t keysEnd = KeysEnd();
-    for (size_t i = 0; i < keysEnd; ++i) {
-        const std::optional<Entry> entry = EntryOf(m_lines[i]);
-        if (entry && entry->key == key)
-            found = i;
+    std::vector<size_t> lines;
+    for (size_t i : FindRootLines().keys)
+        if (EntryOf(m_lines[i].text)->key.CmpNoCase(key) == 0)
+            lines.push_back(i);
+    return lines;
+}
+
+// An added line ends as the line before it, or as the file's first line when it goes first. A
+// last line without line end stays the last without one.
+void ConfigFile::InsertLine(size_t at, const wxString& text)
+{
+    Line added{text, m_firstLineEnd};
+    if (at > 0) {
+        Line& before = m_lines[at - 1];
+        added.end = before.end;
+        if (before.end.empty())
+            before.end = at > 1 ? m_lines[at - 2].end : m_firstLineEnd;
     }
-    return found;
+    m_lines.insert(m_lines.begin() + at, added);
 }
 
 bool ConfigFile::Encode(std::string& bytes) const
 {
     wxString text;
-    for (const wxString& line : m_lines)
-        text << line << m_lineEnd;
-    if (!m_endsWithLineEnd)
-        text.RemoveLast(m_lineEnd.length());
+    for (const Line& line : m_lines)
+        text << line.text << line.end;
 
     const wxScopedCharBuffer encoded = text.mb_str(wxCSConv(m_encoding));
     if (!text.empty() && encoded.length() == 0)

@@ -161,6 +161,9 @@ const ReadCase readCases[] = {
       {"movies", "640x480x32"},
       {"menu", "1440x900x32"},
       {"in-game", "1920x1080x32"}}},
+    {"KeysInOtherCasesAndAfterASectionBackToTheRoot",
+     "language=fre\n[VIDEO]\nSCREENSHOT=hsi\n[]\nCensorship=ON\nAtmos_Volume=high\n",
+     {{"language", "Français"}, {"censorship", "on"}, {"volume", "High"}}},
     {"UnknownValues",
      "LANGUAGE=KLINGON\nSCREENSHOT=PNG\nCENSORSHIP=YES\nRESIZE_MOVIES=1\nATMOSPHERIC_SOUNDS=TRUE\n"
      "ATMOS_FREQUENCY=LOUD\nATMOS_VOLUME=\n",

@@ -1,6 +1,7 @@
 #include "FilelistChecker.h"
 
 #include "FileReplacer.h"
+#include "platform/NameCase.h"
 #include "platform/WideStat.h"
 
 #include <cerrno>
@@ -57,11 +58,14 @@ struct CopyOutcome
     int error;
 };
 
-std::wstring relativePart(const FilelistItem* item)
+// The entry's path under the folder, spelled as the folder spells it whatever the case, with the
+// system's separator before and inside the entry's name.
+std::wstring copyPath(const wchar_t* folder, const FilelistItem* item)
 {
-    std::wstring part = std::wstring(L"/") + item->fileName;
+    const std::wstring base(folder);
+    std::wstring part = NameCase::findPath(base, item->fileName).substr(base.size());
     FilelistChecker::replaceAll(part, L"/", std::wstring(1, wxFILE_SEP_PATH));
-    return part;
+    return base + part;
 }
 
 CopyOutcome copyThrough(wxFile& source, FileReplacer& destination)
@@ -174,7 +178,7 @@ void FilelistChecker::recordResult(bool succeeded, const wchar_t* name)
 
 int FilelistChecker::verifyItem(const wchar_t* baseFolder, const FilelistItem* item)
 {
-    const std::wstring path = std::wstring(baseFolder) + L"/" + item->fileName;
+    const std::wstring path = NameCase::findPath(baseFolder, item->fileName);
     try {
         return pathExists(path.c_str(), false, false) ? 0 : 1;
     } catch (const std::exception& error) {
@@ -187,8 +191,8 @@ bool FilelistChecker::copyFile(const wchar_t* destinationFolder,
                                const FilelistItem* destinationItem, const wchar_t* sourceFolder,
                                const FilelistItem* sourceItem)
 {
-    const std::wstring destination = destinationFolder + relativePart(destinationItem);
-    const std::wstring source = sourceFolder + relativePart(sourceItem);
+    const std::wstring destination = copyPath(destinationFolder, destinationItem);
+    const std::wstring source = copyPath(sourceFolder, sourceItem);
     try {
         wxStructStat status;
         if (wideStat(source.c_str(), &status) != 0) {

@@ -91,6 +91,24 @@ const VerifyCase verifyCases[] = {
      {0, 0, 1},
      {L"sound/third.vxq"},
      ""},
+    {"NamesInOtherCases",
+     [](const TempFolder& folder) {
+         folder.write("DATA/FIRST.DAT", "1");
+         folder.write("DATA/Second.Dat", "2");
+         folder.write("Sound/third.VXQ", "3");
+     },
+     {0, 0, 0},
+     {},
+     ""},
+    {"OtherCaseOfAFolderInPlaceOfFile",
+     [](const TempFolder& folder) {
+         writeAll(folder);
+         fs::remove(folder.pathOf("data/second.dat"));
+         fs::create_directory(folder.pathOf("data/SECOND.DAT"));
+     },
+     {0, 1, 0},
+     {L"data/second.dat"},
+     ""},
     {"SymbolicLinkToFile",
      [](const TempFolder& folder) {
          writeAll(folder);
@@ -282,6 +300,26 @@ TEST_F(CopyList, CopiesEveryFileByteForByteOverWhatWasThere)
     EXPECT_EQ(game.read("sound/tone.vxq"), "tone");
     EXPECT_EQ(contentOf(game), (std::set<std::string>{"data", "data/empty.dat", "data/large.dat",
                                                       "sound", "sound/tone.vxq"}));
+}
+
+// A Tarnhollow CD spells its names in upper case, and so may a game folder: the copy goes into
+// the folders that are there and replaces the files that are there, whatever their case.
+TEST_F(CopyList, FindsNamesWhateverTheirCaseOnBothSides)
+{
+    fs::remove_all(game.pathOf("data"));
+    game.write("DATA/MIRELOT.DAT", "old release");
+    source.write("DATA/MIRELOT.DAT", "mirelot");
+    source.write("DATA/Quentar.Dat", "quentar");
+    source.write("SOUND/ELCORIN1.VXQ", "elcorin");
+    const TestList list = {L"data/mirelot.dat", L"data/quentar.dat", L"sound/elcorin1.vxq"};
+
+    EXPECT_TRUE(copy(list));
+    EXPECT_EQ(game.read("DATA/MIRELOT.DAT"), "mirelot");
+    EXPECT_EQ(game.read("DATA/quentar.dat"), "quentar");
+    EXPECT_EQ(game.read("sound/elcorin1.vxq"), "elcorin");
+    EXPECT_EQ(contentOf(game),
+              (std::set<std::string>{"DATA", "DATA/MIRELOT.DAT", "DATA/quentar.dat", "sound",
+                                     "sound/elcorin1.vxq"}));
 }
 
 TEST_F(CopyList, CarriesTheSourcePermissionBitsOverAndReplacesReadOnlyCopies)

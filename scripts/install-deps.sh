@@ -1,10 +1,19 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing the launcher needs (Debian packages);
-# with --list, only prints their names.
+# Installs what building, running and testing the launcher needs (Debian packages); with
+# --tests, also what only the tests need (Wine, and the cross compiler for their Windows
+# program); with --list, only prints the names.
 set -euo pipefail
 packages=(cmake g++ make libwxgtk3.2-dev libgtest-dev
           xvfb xauth xdotool x11-utils imagemagick xdg-utils)
-if [ "${1:-}" = --list ]; then
+list=false
+for argument in "$@"; do
+    case $argument in
+    --tests) packages+=(wine gcc-mingw-w64-x86-64) ;;
+    --list) list=true ;;
+    *) echo "usage: install-deps.sh [--tests] [--list]" >&2; exit 2 ;;
+    esac
+done
+if $list; then
     echo "${packages[@]}"
     exit 0
 fi

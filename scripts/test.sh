@@ -3,7 +3,7 @@
 # and runs every test of both builds on an X server.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/install-deps.sh"
+"$root/scripts/install-deps.sh" --tests
 "$root/scripts/build.sh" "$root/build"
 "$root/scripts/build.sh" "$root/build-sanitize" -DQUORVANE_SANITIZE=ON -DQUORVANE_BENCHMARKS=OFF
 # The sanitizer runtime reads these; the plain build ignores them.

@@ -332,12 +332,116 @@ TEST_F(CommandInterpreterTest, TheProgramStartsWithDefaultSignalsAndNoneBlocked)
 TEST_F(CommandInterpreterTest, WithoutNotepadTheDesktopOpenerOpensTheFile)
 {
     writeRecorder(tools + "/xdg-open", "opener");
+    std::ofstream(game + "/quorvane_readme.txt") << "readme\n";
     ASSERT_EQ(CommandInterpreter::execute("start /b /i notepad.exe quorvane_readme.txt"), 0);
     EXPECT_EQ(outputOf("opener"), "quorvane_readme.txt\n");
 
     writeRecorder(tools + "/notepad.exe", "notepad");
     ASSERT_EQ(CommandInterpreter::execute("start /b /i notepad.exe quorvane.log"), 0);
     EXPECT_EQ(outputOf("notepad"), "quorvane.log\n");
+}
+
+// The opener is a stand-in for xdg-open, which only writes on the terminal when the file is not
+// there; the name is the launcher's own and is not looked up in another case.
+TEST_F(CommandInterpreterTest, TheDesktopOpenerIsNotStartedForAFileThatIsNotThere)
+{
+    writeRecorder(tools + "/xdg-open", "opener");
+    std::ofstream(game + "/QUORVANE.LOG") << "log\n";
+    LogCapture log;
+    StderrCapture stderrText(folder.pathOf("stderr"));
+    MessageBoxSeen seen;
+    int result = 0;
+    wxTEST_DIALOG(result = CommandInterpreter::execute("start /b /i notepad.exe quorvane.log"),
+                  ExpectMessageBox(&seen));
+    const std::string message = "Cannot open \"quorvane.log\": No such file or directory";
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(seen.message, message);
+    EXPECT_TRUE(seen.style & wxICON_ERROR);
+    EXPECT_EQ(stderrText.text(), message + "\n");
+    EXPECT_EQ(log.text(), "");
+    yieldFor(300);
+    EXPECT_FALSE(folder.exists("opener.out"));
+}
+
+class CommandInterpreterWineTest : public CommandInterpreterTest
+{
+protected:
+    void SetUp() override
+    {
+        CommandInterpreterTest::SetUp();
+        writeProgram(tools + "/wine", "wine", recordArgumentsAndFolder);
+    }
+
+    // What the stand-ins record: one argument a line, then the folder they run in.
+    std::string recorded(const std::string& arguments)
+    {
+        return arguments + "in " + fs::canonical(game).string() + "\n";
+    }
+
+    static void writeWindowsProgram(const std::string& path, fs::perms permissions)
+    {
+        fs::create_directories(fs::path(path).parent_path());
+        std::ofstream(path, std::ios::binary) << "MZ\x90" << std::string(61, '\0');
+        fs::permissions(path, permissions);
+    }
+
+    const char* const recordArgumentsAndFolder = "printf '%s\\n' \"$@\"; echo \"in $(pwd -P)\"";
+};
+
+TEST_F(CommandInterpreterWineTest, AWindowsProgramTheSystemCannotStartRunsThroughWine)
+{
+    const auto withoutExecuteBit = fs::perms::owner_read | fs::perms::owner_write;
+    struct Case
+    {
+        const char* command;
+        std::string file;
+        fs::perms permissions;
+        std::string wineArguments;
+    };
+    const Case cases[] = {
+        {"start /b /i copied.exe -nointro -fps 25", game + "/copied.exe", withoutExecuteBit,
+         "./copied.exe\n-nointro\n-fps\n25\n"},
+        {"start /b /i marked.exe -nointro", game + "/marked.exe", fs::perms::owner_all,
+         "./marked.exe\n-nointro\n"},
+        {"start /b /i quorvane.exe -nointro", game + "/QUORVANE.EXE", withoutExecuteBit,
+         "./QUORVANE.EXE\n-nointro\n"},
+        {"start /b /i bin/quorvane.exe", game + "/Bin/Quorvane.Exe", withoutExecuteBit,
+         "./Bin/Quorvane.Exe\n"},
+        {"start /b /i onpath.exe -nocd", tools + "/onpath.exe", withoutExecuteBit,
+         tools + "/onpath.exe\n-nocd\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        writeWindowsProgram(c.file, c.permissions);
+        EXPECT_EQ(CommandInterpreter::execute(c.command), 0);
+        EXPECT_EQ(outputOf("wine"), recorded(c.wineArguments));
+        fs::remove(folder.pathOf("wine.out"));
+    }
+}
+
+TEST_F(CommandInterpreterWineTest,
+       AProgramTheSystemStartsItselfIsStartedDirectlyWhateverTheCaseOfItsName)
+{
+    struct Case
+    {
+        const char* command;
+        const char* file;
+        const char* label;
+    };
+    const Case cases[] = {
+        {"start /b /i quorvane.exe -nointro", "QUORVANE.EXE", "upper"},
+        {"start /b /i bin/quorvane.exe -nointro", "BIN/Quorvane.exe", "nested"},
+        {"start /b /i Mixed.exe -nointro", "mIXED.exe", "mixed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        const std::string path = game + "/" + c.file;
+        fs::create_directories(fs::path(path).parent_path());
+        writeProgram(path, c.label, recordArgumentsAndFolder);
+        EXPECT_EQ(CommandInterpreter::execute(c.command), 0);
+        EXPECT_EQ(outputOf(c.label), recorded("-nointro\n"));
+    }
+    EXPECT_FALSE(folder.exists("wine.out"));
 }
 
 TEST_F(CommandInterpreterTest, AProgramThatCannotBeStartedIsReportedInABoxAndOnStandardError)
@@ -361,8 +465,20 @@ TEST_F(CommandInterpreterTest, AProgramThatCannotBeStartedIsReportedInABoxAndOnS
              fs::permissions(game + "/broken.exe", fs::perms::owner_all);
          },
          "Cannot start \"broken.exe\": No such file or directory"},
+        {"start /b /i garbage.exe",
+         [&] {
+             std::ofstream(game + "/garbage.exe") << "not a program\n";
+             fs::permissions(game + "/garbage.exe", fs::perms::owner_all);
+         },
+         "Cannot start \"garbage.exe\": Exec format error"},
         {"start /b /i notepad.exe quorvane.log", [&] { setenv("PATH", tools.c_str(), 1); },
          "Cannot start \"xdg-open\": No such file or directory"},
+        {"start /b /i quorvane.exe -nointro",
+         [&] {
+             setenv("PATH", tools.c_str(), 1);
+             std::ofstream(game + "/QUORVANE.EXE") << "MZ\x90";
+         },
+         "Cannot start \"quorvane.exe\": it is a Windows program, and Wine is not installed."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);

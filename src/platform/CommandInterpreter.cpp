@@ -1,4 +1,5 @@
 #include "CommandInterpreter.h"
+#include "NameCase.h"
 
 #include <wx/log.h>
 #include <wx/msgdlg.h>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <strings.h>
@@ -54,13 +56,16 @@ bool isStartSwitch(const std::string& word)
     return sameWord(word, "/b") || sameWord(word, "/i");
 }
 
+// The game folder, like Windows, finds a relative name whatever the case of its components.
 Words candidatePaths(const std::string& name, bool workingDirectoryFirst)
 {
-    if (name.find('/') != std::string::npos)
+    if (name.front() == '/')
         return {name};
+    if (name.find('/') != std::string::npos)
+        return {NameCase::findPath(".", name)};
     Words paths;
     if (workingDirectoryFirst)
-        paths.push_back("./" + name);
+        paths.push_back(NameCase::findPath(".", name));
     const char* searchPath = std::getenv("PATH");
     std::istringstream folders(searchPath ? searchPath : "");
     for (std::string folder; std::getline(folders, folder, ':');)
@@ -75,7 +80,16 @@ struct Lookup
     int error;
 };
 
-// The first candidate that is an executable file, or the reason why none can be run.
+bool isWindowsProgram(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    char magic[2];
+    return file.read(magic, sizeof magic) && magic[0] == 'M' && magic[1] == 'Z';
+}
+
+// The first candidate that is an executable file, or a Windows program, which Wine runs even
+// without the execute bit that a copy from a Windows medium lacks; or the reason why none can be
+// run.
 Lookup findProgram(const Words& candidates)
 {
     int error = ENOENT;
@@ -83,7 +97,8 @@ Lookup findProgram(const Words& candidates)
         struct stat status;
         if (stat(candidate.c_str(), &status) != 0)
             continue;
-        if (S_ISREG(status.st_mode) && access(candidate.c_str(), X_OK) == 0)
+        if (S_ISREG(status.st_mode) &&
+            (access(candidate.c_str(), X_OK) == 0 || isWindowsProgram(candidate)))
             return {candidate, 0};
         error = EACCES;
     }
@@ -165,26 +180,67 @@ int startDetached(const std::string& path, const Words& arguments)
     return error;
 }
 
-int reportFailure(const std::string& program, int error)
+int report(const wxString& text)
 {
-    const wxString text = wxString::Format("Cannot start \"%s\": %s", wxString(program.c_str()),
-                                           wxSysErrorMsgStr(error));
     std::fprintf(stderr, "%s\n", static_cast<const char*>(text.mb_str()));
     wxMessageBox(text, "Start", wxOK | wxICON_ERROR);
     return 1;
 }
 
+int reportFailure(const std::string& program, int error)
+{
+    return report(wxString::Format("Cannot start \"%s\": %s", wxString(program.c_str()),
+                                   wxSysErrorMsgStr(error)));
+}
+
+int startOrReport(const std::string& name, const Lookup& program, const Words& arguments)
+{
+    const int error = program.error == 0 ? startDetached(program.path, arguments) : program.error;
+    return error == 0 ? 0 : reportFailure(name, error);
+}
+
+int startThroughWine(const std::string& path, Words arguments)
+{
+    const Lookup wine = findProgram(candidatePaths("wine", false));
+    if (wine.error == ENOENT)
+        return report(wxString::Format(
+            "Cannot start \"%s\": it is a Windows program, and Wine is not installed.",
+            wxString(arguments.front().c_str())));
+    arguments.front() = path;
+    arguments.insert(arguments.begin(), "wine");
+    return startOrReport("wine", wine, arguments);
+}
+
+// Notepad tells the user about a missing file; the desktop's opener only writes on the terminal.
+int openWithDesktop(Words arguments)
+{
+    arguments.front() = "xdg-open";
+    const Lookup viewer = findProgram(candidatePaths(arguments.front(), false));
+    for (auto file = arguments.begin() + 1; viewer.error == 0 && file != arguments.end(); ++file) {
+        struct stat status;
+        if (stat(file->c_str(), &status) != 0) {
+            const int error = errno;
+            return report(wxString::Format("Cannot open \"%s\": %s", wxString(file->c_str()),
+                                           wxSysErrorMsgStr(error)));
+        }
+    }
+    return startOrReport(arguments.front(), viewer, arguments);
+}
+
 int start(Words arguments)
 {
-    Lookup program = findProgram(candidatePaths(arguments.front(), true));
+    const std::string name = arguments.front();
+    const Lookup program = findProgram(candidatePaths(name, true));
     // There is no Notepad here; the desktop opens the file with its own viewer.
-    if (program.error == ENOENT && arguments.front() == "notepad.exe") {
-        arguments.front() = "xdg-open";
-        program = findProgram(candidatePaths(arguments.front(), false));
-    }
-    if (program.error == 0)
-        program.error = startDetached(program.path, arguments);
-    return program.error == 0 ? 0 : reportFailure(arguments.front(), program.error);
+    if (program.error == ENOENT && name == "notepad.exe")
+        return openWithDesktop(std::move(arguments));
+    if (program.error != 0)
+        return reportFailure(name, program.error);
+    const int error = startDetached(program.path, arguments);
+    // Without the execute bit, or where the system is not set up to run Windows programs.
+    if ((error == EACCES || error == ENOEXEC) && isWindowsProgram(program.path))
+        return startThroughWine(program.path, std::move(arguments));
+    return error == 0 ? 0 : reportFailure(name, error);
 }
 
 } // namespace

@@ -45,6 +45,7 @@
 # $E2E_TMP is a scratch folder of the test, removed with the game folder.
 #   e2e_fail MESSAGE               end the test as failed, with a screenshot and the launcher's
 #                                  output
+#   e2e_at_exit FUNCTION           call the function at exit, before the cleanup below
 # At exit the launcher and everything it started are killed and the temporary folder removed.
 
 set -euo pipefail
@@ -76,9 +77,17 @@ E2E_RUN_AS=()
 # Process groups of every launcher started. Programs the launcher starts run in sessions of their
 # own and are not reached by these; the stand-ins used by the tests end by themselves.
 E2E_GROUPS=()
+E2E_AT_EXIT=()
+
+e2e_at_exit() {
+    E2E_AT_EXIT+=("$1")
+}
 
 e2e_cleanup() {
-    local group
+    local group function
+    for function in "${E2E_AT_EXIT[@]}"; do
+        "$function" || true
+    done
     for group in "${E2E_GROUPS[@]}"; do
         kill -KILL -- "-$group" 2>/dev/null || true
     done

@@ -1,0 +1,19 @@
+/* Stands in for the Windows game in the tests that run it through Wine: writes the arguments it
+   was started with, one a line, and then "in" and its working folder into "started.txt" in that
+   folder, with Unix line ends. The file appears in one step, complete. */
+#include <direct.h>
+#include <stdio.h>
+
+int main(int argc, char** argv)
+{
+    char folder[4096];
+    FILE* out = fopen("started.tmp", "wb");
+    if (!out)
+        return 1;
+    for (int i = 1; i < argc; ++i)
+        fprintf(out, "%s\n", argv[i]);
+    fprintf(out, "in %s\n", _getcwd(folder, sizeof folder) ? folder : "?");
+    if (fclose(out) != 0)
+        return 1;
+    return rename("started.tmp", "started.txt") != 0;
+}

@@ -3,7 +3,8 @@
 # and nothing writable. With the real launcher, run as an ordinary user, it installs into an
 # ordinary game folder, under the names as the game spells them, and into a game folder whose own
 # names are upper case, into its folders and over its files there: no second, lower-case folder
-# appears; a file that is not there yet takes the name as the game spells it. After each installation the game is ready, and "Sta&rt game" starts it.
+# appears; a file that is not there yet takes the name as the game spells it. After each
+# installation the game is ready, and "Sta&rt game" starts it.
 # shellcheck source=lib.sh
 source "$E2E_LIB"
 

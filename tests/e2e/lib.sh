@@ -19,6 +19,8 @@
 #   e2e_click WINDOW X Y           click at client coordinates of a window
 #   e2e_close_run_options          open "Run &options" and close it with Escape, which writes
 #                                  launch.sh
+#   e2e_install FOLDER             "In&stallation" from the folder, answering Yes; returns once the
+#                                  confirmation box is gone (the copy runs in its handler)
 #   e2e_save_settings              open "Se&ttings", press "&Save" and answer Yes, which writes
 #                                  quorvane.cfg
 #   e2e_wait_window NAME [--not WINDOW] [TIMEOUT]
@@ -274,6 +276,20 @@ e2e_close_run_options() {
     e2e_send_keys "$dialog" Escape
     e2e_wait_window_gone "$dialog"
     # A click where the pointer already rests would wait for a move that never comes.
+    xdotool mousemove --window "$LAUNCHER_WINDOW" 0 0
+}
+
+e2e_install() {
+    e2e_click_button "In&stallation"
+    e2e_wait_window 'Select "vorgan" folder with original Tarnhollow files'
+    local folder_dialog=$E2E_WINDOW
+    # Typing a path opens the chooser's location field; Return chooses the folder typed there.
+    e2e_type "$folder_dialog" "$1/"
+    e2e_send_keys "$folder_dialog" Return
+    e2e_wait_window "Quorvane files installation"
+    local confirmation=$E2E_WINDOW
+    e2e_send_keys "$confirmation" Return
+    e2e_wait_window_gone "$confirmation"
     xdotool mousemove --window "$LAUNCHER_WINDOW" 0 0
 }
 

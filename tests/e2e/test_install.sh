@@ -13,16 +13,10 @@ e2e_game_folder
 before=$(cd "$GAME_DIR" && find . | sort)
 e2e_start_launcher
 
-e2e_click_button "In&stallation"
-e2e_wait_window 'Select "vorgan" folder with original Tarnhollow files'
-folder_dialog=$E2E_WINDOW
-# Typing a path opens the chooser's location field; Return chooses the folder typed there.
-e2e_type "$folder_dialog" "$TARNHOLLOW_DIR/"
-e2e_send_keys "$folder_dialog" Return
-e2e_wait_window "Quorvane files installation"
-confirmation=$E2E_WINDOW
-e2e_send_keys "$confirmation" Return
-e2e_wait_window_gone "$confirmation"
+e2e_install "$TARNHOLLOW_DIR"
+# The copy runs after the box has gone, in list order.
+e2e_wait_until "the copy of the last file" -- \
+    cmp -s "$TARNHOLLOW_DIR/sound/marshlin.vxq" "$GAME_DIR/sound/marshlin.vxq"
 
 for file in $tarnhollow_files; do
     e2e_expect_same_file "$TARNHOLLOW_DIR/$file" "$GAME_DIR/$file"

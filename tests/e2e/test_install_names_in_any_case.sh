@@ -31,27 +31,26 @@ copy_in_upper_case() {
     done
 }
 
-install_from() {
-    e2e_click_button "In&stallation"
-    e2e_wait_window 'Select "vorgan" folder with original Tarnhollow files'
-    local folder_dialog=$E2E_WINDOW
-    # Typing a path opens the chooser's location field; Return chooses the folder typed there.
-    e2e_type "$folder_dialog" "$1/"
-    e2e_send_keys "$folder_dialog" Return
-    e2e_wait_window "Quorvane files installation"
-    local confirmation=$E2E_WINDOW
-    e2e_send_keys "$confirmation" Return
-    e2e_wait_window_gone "$confirmation"
-    ! e2e_find_window "Failed to copy files" "" || e2e_fail "the copy failure box is shown"
-    xdotool mousemove --window "$LAUNCHER_WINDOW" 0 0
+# Each Tarnhollow file of the CD is in the game folder under the name that the function gives.
+holds_cd_files() {
+    local file
+    for file in $tarnhollow_files; do
+        cmp -s "$vorgan/$(upper "$file")" "$GAME_DIR/$("$1" "$file")" || return 1
+    done
 }
 
-# Each Tarnhollow file of the CD is in the game folder under the name given, read-only.
-expect_installed() {
+copy_ended() {
+    holds_cd_files "$1" || e2e_find_window "Failed to copy files" ""
+}
+
+# Installs from the CD and expects its files under the names that the function gives, read-only.
+install_expecting() {
+    e2e_install "$vorgan"
+    e2e_wait_until "the copy from the CD" -- copy_ended "$1"
+    ! e2e_find_window "Failed to copy files" "" || e2e_fail "the copy failure box is shown"
     local file installed
     for file in $tarnhollow_files; do
         installed=$GAME_DIR/$("$1" "$file")
-        e2e_expect_same_file "$vorgan/$(upper "$file")" "$installed"
         [ "$(stat -c %a "$installed")" = 444 ] ||
             e2e_fail "$installed is not read-only: $(stat -c %a "$installed")"
     done
@@ -100,8 +99,7 @@ e2e_unprivileged
 
 before=$(e2e_listing "$GAME_DIR")
 e2e_start_launcher
-install_from "$vorgan"
-expect_installed as_listed
+install_expecting as_listed
 # shellcheck disable=SC2086 # the list is split into its names
 e2e_expect_listing "$GAME_DIR" "$( (echo "$before"; printf './%s\n' $tarnhollow_files) | sort)"
 start_game_and_exit ""
@@ -109,8 +107,7 @@ start_game_and_exit ""
 GAME_DIR=$upper_game
 before=$(e2e_listing "$GAME_DIR")
 e2e_start_launcher
-install_from "$vorgan"
-expect_installed in_upper_folders
+install_expecting in_upper_folders
 expected=$( (
     echo "$before"
     for file in $tarnhollow_files; do echo "./$(in_upper_folders "$file")"; done

@@ -39,15 +39,7 @@ copy_ended() {
 }
 
 install_from() {
-    e2e_click_button "In&stallation"
-    e2e_wait_window 'Select "vorgan" folder with original Tarnhollow files'
-    local folder_dialog=$E2E_WINDOW
-    # Typing a path opens the chooser's location field; Return chooses the folder typed there.
-    e2e_type "$folder_dialog" "$1/"
-    e2e_send_keys "$folder_dialog" Return
-    e2e_wait_window "Quorvane files installation"
-    local confirmation=$E2E_WINDOW
-    e2e_send_keys "$confirmation" Return
+    e2e_install "$1"
     e2e_wait_until "the copy from $1" -- copy_ended "$1"
     ! failure_box_shown || e2e_fail "the copy failure box is shown"
 

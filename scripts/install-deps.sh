@@ -3,7 +3,7 @@
 # with --list, only prints their names.
 set -euo pipefail
 packages=(cmake g++ make libwxgtk3.2-dev libgtest-dev
-          xvfb xauth xdotool x11-utils imagemagick xdg-utils)
+          xvfb xauth xdotool x11-utils imagemagick xdg-utils openbox)
 if [ "${1:-}" = --list ]; then
     echo "${packages[@]}"
     exit 0

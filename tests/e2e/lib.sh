@@ -12,6 +12,8 @@
 #                                  set $LAUNCHER_PID and $LAUNCHER_WINDOW
 #   e2e_spawn_launcher [ARG...]    start it without waiting for a window (sets $LAUNCHER_PID);
 #                                  every launcher runs with G_DEBUG=fatal-criticals
+#   e2e_window_manager             run a window manager (openbox) on the display until the test
+#                                  ends, as on a desktop; the helpers below work with it too
 #   e2e_unprivileged               start every later launcher as the user "nobody" when the test
 #                                  runs as root, whom file permissions do not stop
 #   e2e_run_launcher [ARG...]      start it, wait for its exit; sets $LAUNCHER_STATUS
@@ -151,6 +153,19 @@ e2e_spawn_launcher() {
         >"$E2E_OUTPUT" 2>&1 </dev/null &
     LAUNCHER_PID=$!
     E2E_GROUPS+=("$LAUNCHER_PID")
+}
+
+e2e_window_manager_running() {
+    local id
+    id=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*window id # //p')
+    # A manager killed earlier leaves the property behind, naming a window that is gone.
+    [ -n "$id" ] && xwininfo -id "$id" >/dev/null 2>&1
+}
+
+e2e_window_manager() {
+    setsid openbox --sm-disable >"$E2E_TMP/openbox.out" 2>&1 </dev/null &
+    E2E_GROUPS+=("$!")
+    e2e_wait_until "the window manager" -- e2e_window_manager_running
 }
 
 e2e_unprivileged() {

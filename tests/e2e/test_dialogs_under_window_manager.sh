@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# On a desktop, where a window manager frames the windows, the first display of "Run &options"
-# and of "Se&ttings" makes the toolkit print no critical (which ends the launcher here) and no
-# warning, and "Run &options" shows the whole of its fitted layout.
+# On a desktop, where a window manager frames the windows, the first display of "Run &options",
+# of "Se&ttings" and of the folder dialog of "In&stallation" makes the toolkit print no critical
+# (which ends the launcher here) and no warning, and "Run &options" shows the whole of its fitted
+# layout.
 # shellcheck source=lib.sh
 source "$E2E_LIB"
 
@@ -33,6 +34,12 @@ e2e_send_keys "$dialog" Escape
 e2e_wait_window_gone "$dialog"
 xdotool mousemove --window "$LAUNCHER_WINDOW" 0 0
 e2e_save_settings
+e2e_click_button "In&stallation"
+e2e_wait_window 'Select "vorgan" folder with original Tarnhollow files'
+folder_dialog=$E2E_WINDOW
+e2e_send_keys "$folder_dialog" Escape
+e2e_wait_window_gone "$folder_dialog"
+xdotool mousemove --window "$LAUNCHER_WINDOW" 0 0
 e2e_expect_quiet_toolkit
 
 e2e_click_button "E&xit"

@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing the launcher needs (Debian packages); with
-# --tests, also what only the tests need (Wine, and the cross compiler for their Windows
-# program); with --list, only prints the names.
+# --tests, also what only the tests need (Wine, the cross compiler for their Windows program,
+# and a window manager); with --list, only prints the names.
 set -euo pipefail
 packages=(cmake g++ make libwxgtk3.2-dev libgtest-dev
           xvfb xauth xdotool x11-utils imagemagick xdg-utils)
 list=false
 for argument in "$@"; do
     case $argument in
-    --tests) packages+=(wine gcc-mingw-w64-x86-64) ;;
+    --tests) packages+=(wine gcc-mingw-w64-x86-64 openbox) ;;
     --list) list=true ;;
     *) echo "usage: install-deps.sh [--tests] [--list]" >&2; exit 2 ;;
     esac

@@ -269,7 +269,10 @@ CommandOptions::CommandOptions(wxWindow* parent)
     m_mainSizer->Add(buttonPanel, 0, wxEXPAND);
 
     SetSizer(m_mainSizer);
-    Fit();
+    // Fitted through its client area: a dialog fitted as a whole waits, on a desktop whose window
+    // manager reports its frame, for the frame before it is first shown, and is first laid out
+    // at 2 x 1 pixels meanwhile, which leaves the "Command line" box too small for GTK.
+    m_mainSizer->Fit(this);
     Centre(wxBOTH);
 }
 

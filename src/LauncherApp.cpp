@@ -204,8 +204,8 @@ void LauncherFrame::onSettings(wxCommandEvent&)
     GameSettings settings(this);
     settings.ShowModal();
     // Destroy queues the dialog for deletion and its destructor, at the end of this scope, takes
-    // it off the queue again: nothing in between may run an event loop. The file is written by
-    // that destructor, after the status check.
+    // it off the queue again: nothing in between may run an event loop. A stored
+    // configuration was written when the dialog closed, before the status check.
     settings.Destroy();
     recheckBasicFiles();
 }

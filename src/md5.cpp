@@ -42,6 +42,18 @@ inline void step(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint32
     a = b + rotateLeft(a + word + constant + function(b, c, d), shift);
 }
 
+// A read that is refused part-way leaves the digest as it was before the call.
+template <typename Read> void restoringOnRefusal(MD5& md5, Read read)
+{
+    const MD5 before = md5;
+    try {
+        read();
+    } catch (...) {
+        md5 = before;
+        throw;
+    }
+}
+
 } // namespace
 
 MD5::MD5()
@@ -93,26 +105,33 @@ void MD5::update(std::FILE* file)
 {
     if (!file)
         throw std::runtime_error("MD5::update:  Can't read from a null file!");
-    unsigned char piece[pieceSize];
-    std::size_t length;
-    while ((length = std::fread(piece, 1, sizeof piece, file)) > 0)
-        update(piece, static_cast<std::uint32_t>(length));
-    const bool failed = std::ferror(file);
-    std::fclose(file);
-    if (failed)
-        throw std::runtime_error("MD5::update:  Can't read to the end of the file!");
+    restoringOnRefusal(*this, [&] {
+        unsigned char piece[pieceSize];
+        std::size_t length;
+        while ((length = std::fread(piece, 1, sizeof piece, file)) > 0)
+            update(piece, static_cast<std::uint32_t>(length));
+        const bool failed = std::ferror(file);
+        std::fclose(file);
+        if (failed)
+            throw std::runtime_error("MD5::update:  Can't read to the end of the file!");
+    });
 }
 
 void MD5::update(std::istream& stream)
 {
-    char piece[pieceSize];
-    while (stream.good()) {
-        stream.read(piece, sizeof piece);
-        update(reinterpret_cast<const unsigned char*>(piece),
-               static_cast<std::uint32_t>(stream.gcount()));
-    }
-    if (stream.bad())
-        throw std::runtime_error("MD5::update:  Can't read to the end of the stream!");
+    // A stream that has already failed or ended gives nothing to read, which is no refusal.
+    if (!stream.good())
+        return;
+    restoringOnRefusal(*this, [&] {
+        char piece[pieceSize];
+        do {
+            stream.read(piece, sizeof piece);
+            update(reinterpret_cast<const unsigned char*>(piece),
+                   static_cast<std::uint32_t>(stream.gcount()));
+        } while (stream.good());
+        if (stream.bad())
+            throw std::runtime_error("MD5::update:  Can't read to the end of the stream!");
+    });
 }
 
 void MD5::update(std::ifstream& stream)

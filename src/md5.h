@@ -17,9 +17,11 @@ public:
     explicit MD5(std::ifstream& stream);
 
     void update(const unsigned char* input, std::uint32_t length);
-    // Reads the file to its end and closes it, also when a read fails.
+    // Reads the file to its end and closes it, also when a read fails. A read that fails throws
+    // and leaves the digest as it was before the call.
     void update(std::FILE* file);
-    // Reads the stream to its end and leaves it open.
+    // Reads the stream to its end and leaves it open. A stream that fails while it is read
+    // throws and leaves the digest as it was; one that is not good at the start adds nothing.
     void update(std::istream& stream);
     void update(std::ifstream& stream);
     void finalize();

@@ -334,6 +334,20 @@ TEST_F(Md5File, AReadErrorIsRefusedInsteadOfTakenAsTheEnd)
     }
 }
 
+TEST_F(Md5File, AFileThatFailsPartWayLeavesTheDigestAsBefore)
+{
+    FailingSource source{randomBytes(3000, m_generator)};
+    std::FILE* file = source.open();
+    ASSERT_NE(file, nullptr);
+    MD5 md5;
+    md5.update(bytesOf("abc"), 3);
+    EXPECT_EQ(refusalOf([&] { md5.update(file); }),
+              "MD5::update:  Can't read to the end of the file!");
+    ASSERT_EQ(source.at, source.bytes.size());
+    md5.finalize();
+    EXPECT_EQ(hexOf(md5), abcDigest);
+}
+
 // Gives its bytes once, then its source fails, which the stream takes as badbit.
 class FailingBuffer : public std::streambuf
 {
@@ -344,7 +358,7 @@ protected:
     int_type underflow() override
     {
         if (m_given)
-            throw std::ios_base::failure("the source went away");
+            throw std::runtime_error("the source went away");
         m_given = true;
         setg(m_bytes.data(), m_bytes.data(), m_bytes.data() + m_bytes.size());
         return traits_type::to_int_type(m_bytes.front());
@@ -368,11 +382,52 @@ TEST(Md5Stream, AStreamThatFailsIsRefusedInsteadOfTakenAsTheEnd)
     for (const auto& read : readers) {
         FailingBuffer source(randomBytes(3000, generator));
         std::istream failing(&source);
-        std::istringstream failedBefore("unread");
-        failedBefore.setstate(std::ios::badbit);
-        for (std::istream* stream : {&failing, static_cast<std::istream*>(&failedBefore)})
-            EXPECT_EQ(refusalOf([&] { read(*stream); }),
-                      "MD5::update:  Can't read to the end of the stream!");
+        EXPECT_EQ(refusalOf([&] { read(failing); }),
+                  "MD5::update:  Can't read to the end of the stream!");
+    }
+}
+
+// Whether the stream reports its failure through its state or, when asked to, by rethrowing
+// what its source threw, the pieces read before it are not in the digest.
+TEST(Md5Stream, AStreamThatFailsPartWayLeavesTheDigestAsBefore)
+{
+    const struct
+    {
+        std::ios::iostate exceptions;
+        const char* refusal;
+    } cases[] = {
+        {std::ios::goodbit, "MD5::update:  Can't read to the end of the stream!"},
+        {std::ios::badbit, "the source went away"},
+    };
+    std::mt19937 generator(19);
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.refusal);
+        FailingBuffer source(randomBytes(3000, generator));
+        std::istream failing(&source);
+        failing.exceptions(test.exceptions);
+        MD5 md5;
+        md5.update(bytesOf("abc"), 3);
+        EXPECT_EQ(refusalOf([&] { md5.update(failing); }), test.refusal);
+        md5.finalize();
+        EXPECT_EQ(hexOf(md5), abcDigest);
+    }
+}
+
+TEST(Md5Stream, AStreamThatFailedBeforeAddsNothingAndIsNoRefusal)
+{
+    for (std::ios::iostate failure : {std::ios::failbit, std::ios::badbit}) {
+        SCOPED_TRACE(failure);
+        std::istringstream stream("unread");
+        stream.setstate(failure);
+
+        MD5 md5;
+        md5.update(bytesOf("abc"), 3);
+        EXPECT_NO_THROW(md5.update(stream));
+        md5.finalize();
+        EXPECT_EQ(hexOf(md5), abcDigest);
+        EXPECT_NO_THROW(md5.update(stream));
+        EXPECT_EQ(hexOf(md5), abcDigest);
+        EXPECT_EQ(stream.rdstate(), failure);
     }
 }
 

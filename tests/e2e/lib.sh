@@ -10,7 +10,10 @@
 #                                  $TARNHOLLOW_DIR (a copy of the demo Tarnhollow files)
 #   e2e_start_launcher [ARG...]    start the launcher in $GAME_DIR, wait for its main window,
 #                                  set $LAUNCHER_PID and $LAUNCHER_WINDOW
-#   e2e_spawn_launcher [ARG...]    start it without waiting for a window (sets $LAUNCHER_PID)
+#   e2e_spawn_launcher [ARG...]    start it without waiting for a window (sets $LAUNCHER_PID);
+#                                  every launcher runs with G_DEBUG=fatal-criticals
+#   e2e_window_manager             run a window manager (openbox) on the display until the test
+#                                  ends, as on a desktop; the helpers below work with it too
 #   e2e_unprivileged               start every later launcher as the user "nobody" when the test
 #                                  runs as root, whom file permissions do not stop
 #   e2e_run_launcher [ARG...]      start it, wait for its exit; sets $LAUNCHER_STATUS
@@ -39,6 +42,7 @@
 #   e2e_screen_size                print "WIDTH HEIGHT" of the screen
 #   e2e_screenshot NAME [WINDOW]   save the screen (or one window) in $E2E_ARTIFACTS, named
 #                                  after the test and NAME, and print the file's path
+#   e2e_expect_quiet_toolkit       the launcher has printed no GTK, GDK or GLib warning so far
 #   e2e_expect_same_file EXPECTED ACTUAL
 #   e2e_expect_content FILE TEXT   the file holds exactly the text; write line ends as $'\n'
 #   e2e_listing FOLDER             print every path below the folder, one a line, sorted
@@ -149,12 +153,30 @@ e2e_launcher_ended() {
     ! e2e_launcher_running
 }
 
+# A GTK critical (a widget given a size the toolkit refuses, say) ends the launcher at once, so
+# that the test that showed it fails instead of leaving a line on the terminal.
+E2E_G_DEBUG=${G_DEBUG:+$G_DEBUG,}fatal-criticals
+
 e2e_spawn_launcher() {
     [ -n "$GAME_DIR" ] || e2e_fail "e2e_game_folder must come before the launcher is started"
     [ -z "$LAUNCHER_PID" ] || e2e_fail "the launcher is already running"
-    (cd "$GAME_DIR" && exec setsid "${E2E_RUN_AS[@]}" "$LAUNCHER" "$@") >"$E2E_OUTPUT" 2>&1 </dev/null &
+    (cd "$GAME_DIR" && G_DEBUG=$E2E_G_DEBUG exec setsid "${E2E_RUN_AS[@]}" "$LAUNCHER" "$@") \
+        >"$E2E_OUTPUT" 2>&1 </dev/null &
     LAUNCHER_PID=$!
     E2E_GROUPS+=("$LAUNCHER_PID")
+}
+
+e2e_window_manager_running() {
+    local id
+    id=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*window id # //p')
+    # A manager killed earlier leaves the property behind, naming a window that is gone.
+    [ -n "$id" ] && xwininfo -id "$id" >/dev/null 2>&1
+}
+
+e2e_window_manager() {
+    setsid openbox --sm-disable >"$E2E_TMP/openbox.out" 2>&1 </dev/null &
+    E2E_GROUPS+=("$!")
+    e2e_wait_until "the window manager" -- e2e_window_manager_running
 }
 
 e2e_unprivileged() {
@@ -322,6 +344,11 @@ e2e_screenshot() {
     mkdir -p "$E2E_ARTIFACTS"
     import -window "${2:-root}" "$file"
     echo "$file"
+}
+
+e2e_expect_quiet_toolkit() {
+    ! grep -E '(Gtk|Gdk|GLib(-GObject)?)-(WARNING|CRITICAL)' "$E2E_OUTPUT" >/dev/null ||
+        e2e_fail "the toolkit printed warnings"
 }
 
 e2e_expect_same_file() {

@@ -2,7 +2,7 @@
 # "Run &options" opens the dialog "Command line options", with a title bar and a sizing border
 # but no close box and no window menu; closing it with Escape stores the command line in
 # launch.sh as "#!/bin/sh", CR LF and the line; the next display reads the script again, and the
-# next close writes it back in that form.
+# next close writes it back in that form. No display makes the toolkit print a warning.
 # shellcheck source=lib.sh
 source "$E2E_LIB"
 
@@ -48,6 +48,7 @@ printf '#!/bin/sh\n# edited by hand\nquorvane_hvlog.exe -nocd -fps 30\n' >"$GAME
 open_run_options
 close_with_escape
 expect_script "quorvane_hvlog.exe -nocd -fps 30"
+e2e_expect_quiet_toolkit
 
 e2e_click_button "E&xit"
 e2e_expect_exit 0

@@ -2,6 +2,7 @@
 # The settings editor on a hand-edited "quorvane.cfg": "Se&ttings" opens it with a title bar but
 # no close box and no window menu; "&Save", Yes: the file then holds the eleven keys in their file
 # forms, with the comment, the unknown key and the backslashes of the install path as they were.
+# Showing it makes the toolkit print no warning.
 # shellcheck source=lib.sh
 source "$E2E_LIB"
 
@@ -49,6 +50,7 @@ e2e_wait_window_gone "$settings"
 
 e2e_wait_until "the file to be written" -- grep -q '^ATMOS_VOLUME=' "$GAME_DIR/quorvane.cfg"
 e2e_expect_same_file "$E2E_TMP/expected.cfg" "$GAME_DIR/quorvane.cfg"
+e2e_expect_quiet_toolkit
 
 e2e_click_button "E&xit"
 e2e_expect_exit 0

@@ -208,8 +208,10 @@ GameSettings::GameSettings(wxWindow* parent)
     AddButtonRow();
     SetSizer(m_mainSizer);
 
+    // Fitted through the sizer, as "Run &options" is: under a window manager that reports its
+    // frame, the dialog's own Fit gives it the best size less that frame.
     if (wxDisplay(0u).GetGeometry().GetHeight() > 600)
-        Fit();
+        m_mainSizer->Fit(this);
     Centre(wxBOTH);
 }
 

@@ -181,9 +181,14 @@ void FilelistChecker::recordResult(bool succeeded, const wchar_t* name)
 
 int FilelistChecker::verifyItem(const wchar_t* baseFolder, const FilelistItem* item)
 {
-    const std::wstring path = NameCase::findPath(baseFolder, item->fileName);
+    const std::wstring spelled = std::wstring(baseFolder) + L"/" + item->fileName;
     try {
-        return pathExists(path.c_str(), false, false) ? 0 : 1;
+        // A name spelled as the list spells it costs one status call; only one that is not found
+        // so is looked for in other cases.
+        if (pathExists(spelled.c_str(), false, false))
+            return 0;
+        const std::wstring found = NameCase::findPath(baseFolder, item->fileName);
+        return found != spelled && pathExists(found.c_str(), false, false) ? 0 : 1;
     } catch (const std::exception& error) {
         wxLogMessage("Error while checking \"%s\": %s", item->fileName, error.what());
         return 2;

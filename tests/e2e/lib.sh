@@ -14,6 +14,8 @@
 #                                  every launcher runs with G_DEBUG=fatal-criticals
 #   e2e_window_manager             run a window manager (openbox) on the display until the test
 #                                  ends, as on a desktop; the helpers below work with it too
+#   e2e_upper_case PATH...         rename the files and folders, and everything below them, to
+#                                  upper case, as a Windows medium may spell them
 #   e2e_unprivileged               start every later launcher as the user "nobody" when the test
 #                                  runs as root, whom file permissions do not stop
 #   e2e_run_launcher [ARG...]      start it, wait for its exit; sets $LAUNCHER_STATUS
@@ -177,6 +179,14 @@ e2e_window_manager() {
     setsid openbox --sm-disable >"$E2E_TMP/openbox.out" 2>&1 </dev/null &
     E2E_GROUPS+=("$!")
     e2e_wait_until "the window manager" -- e2e_window_manager_running
+}
+
+e2e_upper_case() {
+    local path
+    # Each folder's content before the folder itself.
+    find "$@" -depth -print0 | while IFS= read -r -d '' path; do
+        mv "$path" "$(dirname "$path")/$(basename "$path" | tr '[:lower:]' '[:upper:]')"
+    done
 }
 
 e2e_unprivileged() {

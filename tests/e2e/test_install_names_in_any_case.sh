@@ -16,21 +16,6 @@ upper() {
     tr '[:lower:]' '[:upper:]' <<<"$1"
 }
 
-# Copies the folder with the names below it in upper case, but for the files the launcher names
-# itself.
-copy_in_upper_case() {
-    local from=$1 to=$2 file name
-    (cd "$from" && find . -type f) | while read -r file; do
-        file=${file#./}
-        case $file in
-        launchermn.jpg | quorvane_readme.txt) name=$file ;;
-        *) name=$(upper "$file") ;;
-        esac
-        mkdir -p "$to/$(dirname "$name")"
-        cp -p "$from/$file" "$to/$name"
-    done
-}
-
 # Each Tarnhollow file of the CD is in the game folder under the name that the function gives.
 holds_cd_files() {
     local file
@@ -89,7 +74,8 @@ done
 chmod -R a-w "$E2E_TMP/cd"
 
 upper_game=$E2E_TMP/upper-game
-copy_in_upper_case "$GAME_DIR" "$upper_game"
+cp -R "$GAME_DIR" "$upper_game"
+e2e_upper_case "$upper_game"/{data,ldata,qvdata,sound,quorvane.exe}
 printf 'an earlier release\n' >"$upper_game/DATA/MIRELOT.DAT"
 chmod a-w "$upper_game/DATA/MIRELOT.DAT"
 printf '#!/bin/sh\r\nQUORVANE.EXE -upper' >"$upper_game/launch.sh"

@@ -6,17 +6,9 @@
 # shellcheck source=lib.sh
 source "$E2E_LIB"
 
-# Renames the entries to upper case, each folder's content before the folder itself.
-upper_case() {
-    local path
-    find "$@" -depth -print0 | while IFS= read -r -d '' path; do
-        mv "$path" "$(dirname "$path")/$(basename "$path" | tr '[:lower:]' '[:upper:]')"
-    done
-}
-
 e2e_game_folder
 cp -R "$TARNHOLLOW_DIR/." "$GAME_DIR"
-upper_case "$GAME_DIR"/{data,ldata,qvdata,sound,quorvane.exe}
+e2e_upper_case "$GAME_DIR"/{data,ldata,qvdata,sound,quorvane.exe}
 printf '#!/bin/sh\r\nquorvane.exe -nointro' >"$GAME_DIR/launch.sh"
 
 e2e_start_launcher

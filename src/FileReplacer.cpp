@@ -15,6 +15,9 @@ namespace {
 // As many links as the system itself follows in one path.
 const int maxLinks = 40;
 const mode_t newFilePermissions = 0666;
+// The temporary file of an existing file is open to nobody else until it has that file's owner
+// and bits: whoever opened it before would keep the descriptor, and so the file, after the rename.
+const mode_t privatePermissions = 0600;
 
 std::string randomSuffix()
 {
@@ -75,14 +78,36 @@ bool writeAll(int descriptor, const char* data, size_t size)
     return true;
 }
 
-// Truncates the file and writes the content into it, as a plain write does. Returns 0 or the
-// system's error code.
+// Writes the content over the file's old content. The room for it is reserved first, so that a
+// full disk leaves the old content whole; a device or a pipe has no length to reserve or cut.
+// Returns 0 or the system's error code.
+int writeOver(int descriptor, const std::string& content)
+{
+    struct stat status;
+    if (fstat(descriptor, &status) != 0)
+        return errno;
+    if (!S_ISREG(status.st_mode))
+        return writeAll(descriptor, content.data(), content.size()) ? 0 : errno;
+    if (!content.empty()) {
+        if (const int error = posix_fallocate(descriptor, 0, content.size())) {
+            // Some file systems lengthen the file by what they could reserve before failing.
+            (void)!ftruncate(descriptor, status.st_size);
+            return error;
+        }
+    }
+    if (!writeAll(descriptor, content.data(), content.size()))
+        return errno;
+    return ftruncate(descriptor, content.size()) == 0 ? 0 : errno;
+}
+
+// Replaces the content in the file itself, as a plain write does. Returns 0 or the system's
+// error code.
 int writeInPlace(const std::string& path, const std::string& content)
 {
-    const int descriptor = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    const int descriptor = open(path.c_str(), O_WRONLY | O_CLOEXEC);
     if (descriptor < 0)
         return errno;
-    const int writeError = writeAll(descriptor, content.data(), content.size()) ? 0 : errno;
+    const int writeError = writeOver(descriptor, content);
     const int closeError = close(descriptor) == 0 ? 0 : errno;
     return writeError ? writeError : closeError;
 }
@@ -119,7 +144,7 @@ bool mustWriteInPlace(const Existing& existing)
 // system's error code.
 int replace(const std::string& path, const Existing& existing, const std::string& content)
 {
-    FileReplacer replacement(path, newFilePermissions);
+    FileReplacer replacement(path, existing.exists ? privatePermissions : newFilePermissions);
     const int error = replacement.GetLastError();
     if (!replacement.IsOpened())
         return existing.exists && (error == EACCES || error == EPERM) ? writeInPlace(path, content)

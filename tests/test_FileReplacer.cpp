@@ -2,17 +2,56 @@
 #include "FileTestSupport.h"
 
 #include <atomic>
+#include <cerrno>
 #include <clocale>
+#include <cstdarg>
+#include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
 #include <sstream>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
+#include <wx/file.h>
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// The files that this test program makes while watched, each with the mode it had from its
+// first moment, which is what another user who opened it at once would have been held to.
+struct Creation
+{
+    std::string path;
+    unsigned mode;
+};
+std::vector<Creation>* watchedCreations = nullptr;
+
+} // namespace
+
+// Every open of this program and of the libraries it uses passes here, so that a new file is
+// seen as it is made, before any later call could change its mode.
+extern "C" int open(const char* path, int flags, ...)
+{
+    unsigned mode = 0;
+    if (flags & O_CREAT) {
+        va_list arguments;
+        va_start(arguments, flags);
+        mode = va_arg(arguments, unsigned);
+        va_end(arguments);
+    }
+    struct stat status;
+    const bool creating = watchedCreations && (flags & O_CREAT) && lstat(path, &status) != 0;
+    const int descriptor = static_cast<int>(syscall(SYS_openat, AT_FDCWD, path, flags, mode));
+    if (creating && descriptor >= 0 && fstat(descriptor, &status) == 0)
+        watchedCreations->push_back({path, status.st_mode & 07777u});
+    return descriptor;
+}
 
 namespace {
 
@@ -76,6 +115,55 @@ TEST_P(ReplacePlainFile, PutsTheWholeContentInPlaceAndKeepsThePermissionBits)
 
 INSTANTIATE_TEST_SUITE_P(Files, ReplacePlainFile, testing::ValuesIn(plainFileCases),
                          [](const auto& info) { return info.param.name; });
+
+// Sets the file mode creation mask for its lifetime.
+class ScopedUmask
+{
+public:
+    explicit ScopedUmask(mode_t mask) : m_previous(umask(mask)) {}
+    ~ScopedUmask() { umask(m_previous); }
+
+private:
+    mode_t m_previous;
+};
+
+// Collects the files made while it is alive.
+class CreationWatch
+{
+public:
+    CreationWatch() { watchedCreations = &m_creations; }
+    ~CreationWatch() { watchedCreations = nullptr; }
+    const std::vector<Creation>& creations() const { return m_creations; }
+
+private:
+    std::vector<Creation> m_creations;
+};
+
+// Under umask 0 a file is made with every bit that its maker asks for. A plain write of an
+// existing file makes no new file, so until the temporary file has the old file's owner and bits
+// it lets nobody but its owner in; a new file is made as the framework's plain write makes it.
+TEST_F(ReplaceContent, TheTemporaryFileIsNeverMoreOpenThanThePlainWrite)
+{
+    const ScopedUmask noMask(0);
+    for (const unsigned permissions : {0600u, 0640u, 0644u, 0664u, 0666u, 0755u, 0777u}) {
+        m_folder.write(fileName, "old");
+        fs::permissions(fileName, fs::perms(permissions));
+        const CreationWatch watch;
+        EXPECT_TRUE(replace("new"));
+        ASSERT_EQ(watch.creations().size(), 1u) << std::oct << permissions;
+        EXPECT_EQ(watch.creations().front().mode & 077, 0u) << std::oct << permissions;
+        EXPECT_EQ(permissionsOf(fileName), permissions);
+    }
+
+    fs::remove(fileName);
+    const CreationWatch watch;
+    EXPECT_TRUE(replace("new"));
+    const wxFile plainWrite("plain.sh", wxFile::write);
+    ASSERT_EQ(watch.creations().size(), 2u);
+    EXPECT_EQ(watch.creations()[1].path, "plain.sh");
+    EXPECT_EQ(watch.creations()[0].mode, watch.creations()[1].mode);
+    EXPECT_EQ(permissionsOf(fileName), permissionsOf("plain.sh"));
+}
 
 // A reader that keeps opening the file during the replacement sees the old or the new content
 // whole, never a missing file or a part.
@@ -262,6 +350,87 @@ TEST_F(ReplaceContent, AFailedWriteInPlaceIsNamed)
     EXPECT_EQ(log, "Error: can't write file 'launch.sh' (error 27: File too large)\n");
     EXPECT_EQ(contentOf(m_folder), std::set<std::string>{fileName});
 }
+
+// A file system of a few kilobytes of its own, mounted on a folder while it is alive; mounting
+// needs root.
+class SmallFileSystem
+{
+public:
+    SmallFileSystem(const std::string& mountCommand, const std::string& folder) : m_folder(folder)
+    {
+        fs::create_directory(folder);
+        m_mounted = std::system((mountCommand + " '" + folder + "'").c_str()) == 0;
+    }
+    ~SmallFileSystem()
+    {
+        if (m_mounted)
+            umount2(m_folder.c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return m_mounted; }
+
+private:
+    std::string m_folder;
+    bool m_mounted = false;
+};
+
+struct SmallDiskCase
+{
+    const char* name;
+    std::string mountCommand;
+    size_t tooLarge; // more than the disk holds beside nothing else
+    size_t fitting;  // longer than the old content, and still room for it
+};
+
+void PrintTo(const SmallDiskCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class WriteInPlaceOnASmallDisk : public ReplaceContent,
+                                 public testing::WithParamInterface<SmallDiskCase>
+{
+};
+
+// tmpfs gives back what it reserved when it runs out of room; ext4 keeps the file lengthened by
+// what it could reserve.
+const SmallDiskCase smallDiskCases[] = {
+    {"Tmpfs", "mount -t tmpfs -o size=64k tmpfs", 70000, 60000},
+    {"Ext4", "truncate -s 1M ext4.img && mkfs.ext4 -q -F ext4.img && mount -o loop ext4.img",
+     1000000, 300000},
+};
+
+// A file with a second name is written in place. On a full disk the old content stays whole
+// under both names; content that fits replaces it whole, the longer and the shorter.
+TEST_P(WriteInPlaceOnASmallDisk, AFullDiskLeavesTheOldContentWhole)
+{
+    const SmallDiskCase& row = GetParam();
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to mount a small file system";
+    const SmallFileSystem disk(row.mountCommand, m_folder.pathOf("disk"));
+    ASSERT_TRUE(disk.mounted());
+    const std::string name = "disk/quorvane.cfg";
+    const std::string secondName = "disk/saved.cfg";
+    const std::string oldContent = randomBytes(40000);
+    m_folder.write(name, oldContent);
+    fs::create_hard_link(name, secondName);
+    PlainLog log;
+
+    EXPECT_FALSE(FileReplacer::ReplaceContent(name, randomBytes(row.tooLarge)));
+    EXPECT_EQ(log.text(),
+              "Error: can't write file 'disk/quorvane.cfg' (error 28: No space left on device)\n");
+    EXPECT_EQ(read(name), oldContent);
+    EXPECT_EQ(read(secondName), oldContent);
+
+    for (const size_t size : {row.fitting, size_t{10000}}) {
+        const std::string content = randomBytes(size);
+        EXPECT_TRUE(FileReplacer::ReplaceContent(name, content)) << size;
+        EXPECT_EQ(read(name), content) << size;
+        EXPECT_EQ(read(secondName), content) << size;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, WriteInPlaceOnASmallDisk, testing::ValuesIn(smallDiskCases),
+                         [](const auto& info) { return info.param.name; });
 
 // A writable file of root in a folder open to all, with and without the sticky bit: the new file
 // could not take root as its owner, so the file is written in place and stays root's.

@@ -2,6 +2,7 @@
 
 #include "FileReplacer.h"
 
+#include <string>
 #include <wx/ffile.h>
 #include <wx/filefn.h>
 #include <wx/log.h>
@@ -19,6 +20,40 @@ size_t byteOrderMarkLength(wxBOM mark)
     if (hasByteOrderMark(mark))
         wxConvAuto::GetBOMChars(mark, &length);
     return length;
+}
+
+struct MarkEncoding
+{
+    wxBOM mark;
+    wxFontEncoding encoding;
+};
+
+const MarkEncoding shortMarks[] = {
+    {wxBOM_UTF8, wxFONTENCODING_UTF8},
+    {wxBOM_UTF16LE, wxFONTENCODING_UTF16LE},
+    {wxBOM_UTF16BE, wxFONTENCODING_UTF16BE},
+};
+
+// An empty file saved as Unicode holds only its mark. The framework's detection cannot tell FF FE
+// alone from the start of a UTF-32 mark, so such a file is recognised here.
+const MarkEncoding* onlyAMark(const std::string& bytes)
+{
+    for (const MarkEncoding& candidate : shortMarks) {
+        size_t length = 0;
+        const char* mark = wxConvAuto::GetBOMChars(candidate.mark, &length);
+        if (bytes == std::string(mark, length))
+            return &candidate;
+    }
+    return nullptr;
+}
+
+bool readAll(wxFFile& file, std::string& bytes)
+{
+    const wxFileOffset length = file.Length();
+    if (length == wxInvalidOffset)
+        return false;
+    bytes.resize(length);
+    return file.Read(bytes.data(), bytes.size()) == bytes.size();
 }
 
 wxString::const_iterator skipBlanks(wxString::const_iterator from, wxString::const_iterator end)
@@ -70,12 +105,18 @@ ConfigFile::ConfigFile(const wxString& name) : m_name(name)
     if (!wxFileExists(name))
         return;
     wxFFile file(name, "rb");
-    wxConvAuto detected;
-    wxString text;
-    m_readable = file.IsOpened() && file.ReadAll(&text, detected);
-    if (!m_readable || file.Length() == 0)
+    std::string bytes;
+    m_readable = file.IsOpened() && readAll(file, bytes);
+    if (!m_readable || bytes.empty())
         return;
-    if (text.empty() && file.Length() > wxFileOffset(byteOrderMarkLength(detected.GetBOM()))) {
+    if (const MarkEncoding* mark = onlyAMark(bytes)) {
+        m_byteOrderMark = mark->mark;
+        m_encoding = mark->encoding;
+        return;
+    }
+    wxConvAuto detected;
+    const wxString text(bytes.data(), detected, bytes.size());
+    if (text.empty() && bytes.size() > byteOrderMarkLength(detected.GetBOM())) {
         wxLogError("Failed to convert file \"%s\" to Unicode.", name);
         m_readable = false;
         return;

@@ -261,6 +261,39 @@ TEST_F(ConfigFileTest, AFileThatCannotBeDecodedIsNeverOverwritten)
     EXPECT_EQ(m_folder.read(fileName), original);
 }
 
+// An empty file saved as Unicode is only its mark: it reads as empty, and the keys written go
+// after the mark in the mark's encoding.
+TEST_F(ConfigFileTest, AFileOfOnlyAMarkIsAnEmptyFileInThatMarksEncoding)
+{
+    const wxMBConvUTF16LE utf16le;
+    const wxMBConvUTF16BE utf16be;
+    const struct
+    {
+        std::string mark;
+        const wxMBConv& encoding;
+    } cases[] = {
+        {"\xFF\xFE", utf16le},
+        {"\xFE\xFF", utf16be},
+        {"\xEF\xBB\xBF", wxConvUTF8},
+    };
+    const wxString language = L"Fran\u00e7ais";
+    const wxString lines = "LANGUAGE=" + language + "\nCENSORSHIP=ON\n";
+    for (const auto& row : cases) {
+        m_folder.write(fileName, row.mark);
+        PlainLog log;
+        ConfigFile config(fileName);
+        EXPECT_EQ(config.Read("LANGUAGE", absent), absent);
+        config.Write("LANGUAGE", language);
+        config.Write("CENSORSHIP", "ON");
+
+        EXPECT_TRUE(config.Save());
+        const wxScopedCharBuffer encoded = lines.mb_str(row.encoding);
+        EXPECT_EQ(m_folder.read(fileName),
+                  row.mark + std::string(encoded.data(), encoded.length()));
+        EXPECT_EQ(log.text(), "");
+    }
+}
+
 struct PermissionCase
 {
     const char* name;

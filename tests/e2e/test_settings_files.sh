@@ -2,7 +2,8 @@
 # "quorvane.cfg" as users keep it: a file saved by a Windows editor in UTF-16 with its mark and
 # CR LF lines, holding every key in its file form, a reference to the environment, blanks after
 # '=', a line without a name and a section, comes back byte for byte from "&Save" and Yes
-# without edits. A linked file stays linked, its target getting the content.
+# without edits. An empty file saved as Unicode, only its mark, takes the eleven keys after the
+# mark in its encoding. A linked file stays linked, its target getting the content.
 # shellcheck source=lib.sh
 source "$E2E_LIB"
 
@@ -35,6 +36,29 @@ e2e_save_settings
 e2e_wait_until "the file to be written" -- test "$GAME_DIR/quorvane.cfg" -nt "$E2E_TMP/original.cfg"
 e2e_expect_same_file "$E2E_TMP/original.cfg" "$GAME_DIR/quorvane.cfg"
 e2e_expect_listing "$GAME_DIR" "$before"
+
+printf '\xff\xfe' >"$GAME_DIR/quorvane.cfg"
+{
+    printf '\xff\xfe'
+    printf '%s\n' \
+        'INSTALL_PATH=./' \
+        'LANGUAGE=ENG' \
+        'SCREENSHOT=BMP' \
+        'FRONTEND_RES=640x480x32 640x480x32 640x480x32' \
+        'INGAME_RES=640x480x32 1024x768x32' \
+        'POINTER_SENSITIVITY=100' \
+        'CENSORSHIP=OFF' \
+        'RESIZE_MOVIES=OFF' \
+        'ATMOSPHERIC_SOUNDS=OFF' \
+        'ATMOS_FREQUENCY=LOW' \
+        'ATMOS_VOLUME=LOW' | iconv -f UTF-8 -t UTF-16LE
+} >"$E2E_TMP/expected.cfg"
+e2e_save_settings
+more_than_a_mark() {
+    [ "$(stat -c %s "$GAME_DIR/quorvane.cfg")" -gt 2 ]
+}
+e2e_wait_until "the file of only a mark to be written" -- more_than_a_mark
+e2e_expect_same_file "$E2E_TMP/expected.cfg" "$GAME_DIR/quorvane.cfg"
 
 mkdir "$GAME_DIR/settings"
 mv "$GAME_DIR/quorvane.cfg" "$GAME_DIR/settings/mine.cfg"

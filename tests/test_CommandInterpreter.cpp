@@ -220,6 +220,8 @@ TEST_F(CommandInterpreterTest, LooksInTheWorkingDirectoryBeforeThePath)
         {"pathonly.exe", false, true, "tools"},
         {"gameonly.exe", true, false, "game"},
         {"sub/nested.exe", true, true, "game"},
+        // A program named by its whole path is that file, never one below the game folder.
+        {tools + "/absolute.exe", true, true, "tools"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program);
@@ -229,8 +231,10 @@ TEST_F(CommandInterpreterTest, LooksInTheWorkingDirectoryBeforeThePath)
             writeProgram(game + "/" + c.program, label, "echo game");
         }
         if (c.inTools) {
-            fs::create_directories(fs::path(tools + "/" + c.program).parent_path());
-            writeProgram(tools + "/" + c.program, label, "echo tools");
+            const bool whole = c.program.front() == '/';
+            const std::string path = whole ? c.program : tools + "/" + c.program;
+            fs::create_directories(fs::path(path).parent_path());
+            writeProgram(path, label, "echo tools");
         }
         EXPECT_EQ(CommandInterpreter::execute(("start /b /i " + c.program).c_str()), 0);
         EXPECT_EQ(outputOf(label), c.expectedRunner + "\n");
@@ -329,24 +333,48 @@ TEST_F(CommandInterpreterTest, TheProgramStartsWithDefaultSignalsAndNoneBlocked)
     EXPECT_EQ(signalLines, "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n");
 }
 
-TEST_F(CommandInterpreterTest, WithoutNotepadTheDesktopOpenerOpensTheFile)
+// The opener gets each file as the game folder spells it, as Notepad would find it there.
+TEST_F(CommandInterpreterTest, WithoutNotepadTheDesktopOpenerOpensTheFileWhateverItsCase)
 {
     writeRecorder(tools + "/xdg-open", "opener");
-    std::ofstream(game + "/quorvane_readme.txt") << "readme\n";
-    ASSERT_EQ(CommandInterpreter::execute("start /b /i notepad.exe quorvane_readme.txt"), 0);
-    EXPECT_EQ(outputOf("opener"), "quorvane_readme.txt\n");
+    struct Case
+    {
+        const char* command;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"start /b /i notepad.exe quorvane_readme.txt", "quorvane_readme.txt"},
+        {"start /b /i notepad.exe quorvane_readme.txt", "QUORVANE_README.TXT"},
+        {"start /b /i notepad.exe quorvane.log", "Quorvane.Log"},
+        {"start /b /i notepad.exe docs/readme.txt", "DOCS/ReadMe.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path file = game + "/" + c.file;
+        fs::create_directories(file.parent_path());
+        std::ofstream(file) << "text\n";
+        ASSERT_EQ(CommandInterpreter::execute(c.command), 0);
+        EXPECT_EQ(outputOf("opener"), std::string(c.file) + "\n");
+        fs::remove(file);
+        fs::remove(folder.pathOf("opener.out"));
+    }
+}
 
+TEST_F(CommandInterpreterTest, ANotepadFoundOnThePathGetsTheCommandsFiles)
+{
+    writeRecorder(tools + "/xdg-open", "opener");
     writeRecorder(tools + "/notepad.exe", "notepad");
     ASSERT_EQ(CommandInterpreter::execute("start /b /i notepad.exe quorvane.log"), 0);
     EXPECT_EQ(outputOf("notepad"), "quorvane.log\n");
+    EXPECT_FALSE(folder.exists("opener.out"));
 }
 
 // The opener is a stand-in for xdg-open, which only writes on the terminal when the file is not
-// there; the name is the launcher's own and is not looked up in another case.
+// there.
 TEST_F(CommandInterpreterTest, TheDesktopOpenerIsNotStartedForAFileThatIsNotThere)
 {
     writeRecorder(tools + "/xdg-open", "opener");
-    std::ofstream(game + "/QUORVANE.LOG") << "log\n";
+    std::ofstream(game + "/quorvane.log.txt") << "not the log\n";
     LogCapture log;
     StderrCapture stderrText(folder.pathOf("stderr"));
     MessageBoxSeen seen;
@@ -457,6 +485,8 @@ TEST_F(CommandInterpreterTest, AProgramThatCannotBeStartedIsReportedInABoxAndOnS
          "Cannot start \"missing.exe\": No such file or directory"},
         {"start /b /i plain.exe", [&] { std::ofstream(game + "/plain.exe") << "#!/bin/sh\n"; },
          "Cannot start \"plain.exe\": Permission denied"},
+        {"start /b /i mail.exe", [&] { std::ofstream(game + "/mail.exe") << "Mail of the team\n"; },
+         "Cannot start \"mail.exe\": Permission denied"},
         {"start /b /i folder.exe", [&] { fs::create_directory(game + "/folder.exe"); },
          "Cannot start \"folder.exe\": Permission denied"},
         {"start /b /i broken.exe",

@@ -211,18 +211,27 @@ int startThroughWine(const std::string& path, Words arguments)
     return startOrReport("wine", wine, arguments);
 }
 
-// Notepad tells the user about a missing file; the desktop's opener only writes on the terminal.
+// The file's name as the game folder spells it, whatever the case of its letters.
+std::string spelledInGameFolder(const std::string& name)
+{
+    return name.front() == '/' ? name : NameCase::findPath(".", name).substr(2);
+}
+
+// Notepad finds its files whatever the case of their names and tells the user about a missing
+// one; the desktop's opener only writes on the terminal.
 int openWithDesktop(Words arguments)
 {
     arguments.front() = "xdg-open";
     const Lookup viewer = findProgram(candidatePaths(arguments.front(), false));
     for (auto file = arguments.begin() + 1; viewer.error == 0 && file != arguments.end(); ++file) {
+        const std::string found = spelledInGameFolder(*file);
         struct stat status;
-        if (stat(file->c_str(), &status) != 0) {
+        if (stat(found.c_str(), &status) != 0) {
             const int error = errno;
             return report(wxString::Format("Cannot open \"%s\": %s", wxString(file->c_str()),
                                            wxSysErrorMsgStr(error)));
         }
+        *file = found;
     }
     return startOrReport(arguments.front(), viewer, arguments);
 }

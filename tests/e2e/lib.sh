@@ -189,6 +189,23 @@ e2e_upper_case() {
     done
 }
 
+# e2e_recording_program NAME: a program NAME, first on PATH, that appends its arguments and its
+# working folder to $E2E_TMP/NAME.log, a line a start.
+e2e_recording_program() {
+    mkdir -p "$E2E_TMP/bin"
+    cat >"$E2E_TMP/bin/$1" <<END
+#!/bin/sh
+printf '%s in %s\n' "\$*" "\$PWD" >>"$E2E_TMP/$1.log"
+END
+    chmod +x "$E2E_TMP/bin/$1"
+    PATH="$E2E_TMP/bin:$PATH"
+}
+
+# e2e_lines_in FILE N: whether the file has at least N lines.
+e2e_lines_in() {
+    [ "$(wc -l <"$1" 2>/dev/null || echo 0)" -ge "$2" ]
+}
+
 e2e_unprivileged() {
     [ "$(id -u)" -eq 0 ] || return 0
     chmod 755 "$E2E_TMP"

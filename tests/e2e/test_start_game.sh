@@ -11,33 +11,23 @@ source "$E2E_LIB"
 e2e_game_folder
 cp -R "$TARNHOLLOW_DIR/." "$GAME_DIR"
 printf '#!/bin/sh\r\nquorvane.exe -nointro -fps 25' >"$GAME_DIR/launch.sh"
-mkdir "$E2E_TMP/bin"
-cat >"$E2E_TMP/bin/notepad.exe" <<END
-#!/bin/sh
-printf '%s in %s\n' "\$*" "\$PWD" >>"$E2E_TMP/notepad.log"
-END
-chmod +x "$E2E_TMP/bin/notepad.exe"
-export PATH="$E2E_TMP/bin:$PATH"
-
-lines_in() {
-    [ "$(wc -l <"$1" 2>/dev/null || echo 0)" -ge "$2" ]
-}
+e2e_recording_program notepad.exe
 
 e2e_start_launcher
 
 e2e_click_button "Sta&rt game"
-e2e_wait_until "the game's first start" -- lines_in "$GAME_DIR/quorvane.log" 1
+e2e_wait_until "the game's first start" -- e2e_lines_in "$GAME_DIR/quorvane.log" 1
 printf '#!/bin/sh\nquorvane.exe -nocd $(touch pwned);x\n' >"$GAME_DIR/launch.sh"
 e2e_click_button "Sta&rt game"
-e2e_wait_until "the game's second start" -- lines_in "$GAME_DIR/quorvane.log" 2
+e2e_wait_until "the game's second start" -- e2e_lines_in "$GAME_DIR/quorvane.log" 2
 e2e_expect_content "$GAME_DIR/quorvane.log" $'-nointro -fps 25\n-nocd $(touch pwned);x\n'
 [ ! -e "$GAME_DIR/pwned" ] || e2e_fail "the game's command line went through a shell"
 
 e2e_click_button "R&eadme"
-e2e_wait_until "notepad.exe to open the readme" -- lines_in "$E2E_TMP/notepad.log" 1
+e2e_wait_until "notepad.exe to open the readme" -- e2e_lines_in "$E2E_TMP/notepad.exe.log" 1
 e2e_click_button "&Log file"
-e2e_wait_until "notepad.exe to open the log" -- lines_in "$E2E_TMP/notepad.log" 2
-e2e_expect_content "$E2E_TMP/notepad.log" \
+e2e_wait_until "notepad.exe to open the log" -- e2e_lines_in "$E2E_TMP/notepad.exe.log" 2
+e2e_expect_content "$E2E_TMP/notepad.exe.log" \
     "quorvane_readme.txt in $GAME_DIR"$'\n'"quorvane.log in $GAME_DIR"$'\n'
 
 # cp copies its own status; a shell would change its signal mask while it runs.

@@ -11,17 +11,7 @@ e2e_game_folder
 cp -R "$TARNHOLLOW_DIR/." "$GAME_DIR"
 e2e_upper_case "$GAME_DIR"/{data,ldata,qvdata,sound,quorvane.exe,quorvane_readme.txt}
 printf '#!/bin/sh\r\nquorvane.exe -nointro' >"$GAME_DIR/launch.sh"
-mkdir "$E2E_TMP/bin"
-cat >"$E2E_TMP/bin/xdg-open" <<END
-#!/bin/sh
-printf '%s in %s\n' "\$*" "\$PWD" >>"$E2E_TMP/opener.log"
-END
-chmod +x "$E2E_TMP/bin/xdg-open"
-export PATH="$E2E_TMP/bin:$PATH"
-
-lines_in() {
-    [ "$(wc -l <"$1" 2>/dev/null || echo 0)" -ge "$2" ]
-}
+e2e_recording_program xdg-open
 
 e2e_start_launcher
 e2e_click_button "Sta&rt game"
@@ -30,10 +20,10 @@ e2e_expect_content "$GAME_DIR/quorvane.log" $'-nointro\n'
 mv "$GAME_DIR/quorvane.log" "$GAME_DIR/QUORVANE.LOG"
 
 e2e_click_button "R&eadme"
-e2e_wait_until "the opener to open the readme" -- lines_in "$E2E_TMP/opener.log" 1
+e2e_wait_until "the opener to open the readme" -- e2e_lines_in "$E2E_TMP/xdg-open.log" 1
 e2e_click_button "&Log file"
-e2e_wait_until "the opener to open the log" -- lines_in "$E2E_TMP/opener.log" 2
-e2e_expect_content "$E2E_TMP/opener.log" \
+e2e_wait_until "the opener to open the log" -- e2e_lines_in "$E2E_TMP/xdg-open.log" 2
+e2e_expect_content "$E2E_TMP/xdg-open.log" \
     "QUORVANE_README.TXT in $GAME_DIR"$'\n'"QUORVANE.LOG in $GAME_DIR"$'\n'
 
 e2e_click_button "E&xit"

@@ -2,19 +2,25 @@
 # Installs what building, running and testing the launcher needs (Debian packages); with
 # --tests, also what only the tests need (Wine with its 32-bit part, which the real game needs,
 # the cross compilers for their 32-bit and 64-bit Windows programs, a window manager, and the
-# tools that make small file systems).
+# tools that make small file systems); with --list, only prints the names.
 set -euo pipefail
 packages=(cmake g++ make libwxgtk3.2-dev libgtest-dev
           xvfb xauth xdotool x11-utils imagemagick xdg-utils)
+list=false
 for argument in "$@"; do
     case $argument in
     # wine64 by name: apt takes wine32 alone as enough for wine, and the 64-bit test program
     # would not start. e2fsprogs makes the small file systems of the full-disk tests.
     --tests) packages+=(wine wine32:i386 wine64 gcc-mingw-w64-i686 gcc-mingw-w64-x86-64 openbox
                         e2fsprogs mount) ;;
-    *) echo "usage: install-deps.sh [--tests]" >&2; exit 2 ;;
+    --list) list=true ;;
+    *) echo "usage: install-deps.sh [--tests] [--list]" >&2; exit 2 ;;
     esac
 done
+if $list; then
+    echo "${packages[@]}"
+    exit 0
+fi
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" || missing+=("$package")

@@ -88,12 +88,11 @@ int writeOver(int descriptor, const std::string& content)
         return errno;
     if (!S_ISREG(status.st_mode))
         return writeAll(descriptor, content.data(), content.size()) ? 0 : errno;
-    if (!content.empty()) {
-        if (const int error = posix_fallocate(descriptor, 0, content.size())) {
-            // Some file systems lengthen the file by what they could reserve before failing.
-            (void)!ftruncate(descriptor, status.st_size);
-            return error;
-        }
+    // posix_fallocate refuses an empty length.
+    if (const int error = content.empty() ? 0 : posix_fallocate(descriptor, 0, content.size())) {
+        // Some file systems lengthen the file by what they could reserve before failing.
+        (void)!ftruncate(descriptor, status.st_size);
+        return error;
     }
     if (!writeAll(descriptor, content.data(), content.size()))
         return errno;

@@ -2,7 +2,6 @@
 #include "FileTestSupport.h"
 
 #include <atomic>
-#include <cerrno>
 #include <clocale>
 #include <cstdarg>
 #include <cstdlib>

@@ -21,9 +21,10 @@ Runner setRunner(Runner runner);
 // name is looked for in the working directory first, whatever the case of its letters, and one
 // without a '/' then along PATH. A Windows program that the system cannot start itself is
 // started through the "wine" found along PATH. "notepad.exe", when there is none, is replaced
-// by the desktop's opener, once the files it is to open are found whatever their case. The program runs with the
-// launcher's environment, in a session of its own, with its standard input from the null
-// device, every signal at its default disposition and none blocked.
+// by the desktop's opener, once the files it is to open are found whatever their case. The
+// program runs with the launcher's environment, in a session of its own, with its standard input
+// from the null device, every signal at its default disposition and none blocked.
+//
 // Returns 0 when the program was started or there was nothing to start, and 1 when it could not
 // be started, which is reported in an error box and on standard error. Like system(), a null
 // command returns nonzero: the interpreter is there.
